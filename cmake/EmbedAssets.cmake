@@ -1,0 +1,49 @@
+# Builds the asset store's contents into the program: an assembler file that places each file's
+# bytes with .incbin, and a table of paths in registration order. A changed asset rebuilds.
+function(krellix_embed_assets target asset_dir)
+  set(paths
+    gfx/ship.png gfx/life.png gfx/alien.png gfx/bomb.png gfx/bullet.png gfx/digits.png
+    gfx/font.png gfx/stars.png gfx/explosion.png gfx/title.png gfx/logo_sml.png
+    gfx/logo_lge.png gfx/presents.png gfx/load_title.png gfx/space.png gfx/bonus.png
+    gfx/bonusMasks.png
+    sfx/Fire.wav sfx/ShipExplosion.wav sfx/AlienExplosion.wav sfx/Life.wav sfx/PowerUp.wav
+    sfx/PowerDown.wav sfx/Bonus.wav
+    music/thefly.ogg)
+  set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_gen)
+  set(asm "\t.section .rodata\n")
+  set(decls "")
+  set(rows "")
+  set(files "")
+  set(i 0)
+  foreach(p IN LISTS paths)
+    set(file ${asset_dir}/${p})
+    list(APPEND files ${file})
+    string(APPEND asm "\t.balign 16\n\t.global krellix_asset_${i}\nkrellix_asset_${i}:\n")
+    string(APPEND asm "\t.incbin \"${file}\"\n\t.global krellix_asset_${i}_end\nkrellix_asset_${i}_end:\n")
+    string(APPEND decls "extern const uint8_t krellix_asset_${i}[];\nextern const uint8_t krellix_asset_${i}_end[];\n")
+    string(APPEND rows "    {\"${p}\", krellix_asset_${i}, static_cast<size_t>(krellix_asset_${i}_end - krellix_asset_${i})},\n")
+    math(EXPR i "${i} + 1")
+  endforeach()
+  string(APPEND asm "\t.section .note.GNU-stack,\"\",@progbits\n")
+  file(WRITE ${gen_dir}/assets.S.in "${asm}")
+  configure_file(${gen_dir}/assets.S.in ${gen_dir}/assets.S COPYONLY)
+  file(WRITE ${gen_dir}/assets_table.cpp.in
+"// Generated at build time: the program's embedded files in registration order.
+#include <cstddef>
+#include <cstdint>
+#include \"platform/assets.h\"
+extern \"C\" {
+${decls}}
+namespace platform {
+std::span<const EmbeddedAsset> EmbeddedAssets() {
+  static const EmbeddedAsset table[] = {
+${rows}  };
+  return table;
+}
+}  // namespace platform
+")
+  configure_file(${gen_dir}/assets_table.cpp.in ${gen_dir}/assets_table.cpp COPYONLY)
+  add_library(${target} STATIC ${gen_dir}/assets.S ${gen_dir}/assets_table.cpp)
+  set_source_files_properties(${gen_dir}/assets.S PROPERTIES OBJECT_DEPENDS "${files}")
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+endfunction()

@@ -1,0 +1,66 @@
+// The display: a desktop-fullscreen window on which the game's 1024 x 768 canvas is scaled
+// to fit, aspect kept, with black bars, without changing the monitor's mode. Called by
+// start-up (mode list, opening, hiding the mouse) and by the draw service (presenting).
+// The mode list is the display's own plus the canvas size at the desktop's depth and rate,
+// so the game's depth search and refresh-rate choice run on real data.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Clock;
+
+struct DisplayMode {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t depth = 0;
+  int32_t hertz = 0;
+};
+
+struct DisplayInternals;  // SDL window and renderer, for the draw service
+
+class Display {
+ public:
+  explicit Display(Clock& clock);
+  ~Display();  // gives the display back
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  int32_t CountGraphicsModes();
+  bool GetGraphicsMode(int32_t index, int32_t& width, int32_t& height, int32_t& depth,
+                       int32_t& hertz);
+  // hertz 0 means any rate.
+  bool GraphicsModeExists(int32_t width, int32_t height, int32_t depth, int32_t hertz);
+  // Tests may supply the mode list instead of the display's.
+  void SetModeListForTest(std::vector<DisplayMode> modes);
+
+  // Opens the window and the renderer; false (with LastError()) when no display can be had.
+  // hertz 0 means the display's own rate, 60 when unknown.
+  bool Graphics(int32_t width, int32_t height, int32_t depth, int32_t hertz, int32_t flags);
+  bool IsOpen() const;
+  const std::string& LastError() const { return lastError_; }
+  void HideMouse();
+
+  // Shows the finished canvas. sync -1: paced to the chosen rate (vertical sync when the
+  // display runs at that rate, else a precise timer, never faster); sync 0: at once.
+  void Flip(int32_t sync);
+  int32_t PacedHertz() const { return pacedHertz_; }
+  bool UsesVsync() const { return vsync_; }
+
+  DisplayInternals* internals() { return internals_; }
+
+ private:
+  void CloseWindow();
+  Clock& clock_;
+  DisplayInternals* internals_ = nullptr;
+  std::vector<DisplayMode> testModes_;
+  bool useTestModes_ = false;
+  std::string lastError_;
+  int32_t pacedHertz_ = 60;
+  bool vsync_ = false;
+  int64_t nextFlipUs_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+// Keyboard and joypad, read by polling. Called by the mode logic, the cannon, the name entry
+// and the intro. Every keyboard call first takes in the system's pending events (once the
+// display is open); every joypad call first samples its port. Key codes follow the game's
+// table (letters as capitals, Space 32, Escape 27, arrows 37-40, left Alt 164, ...), by
+// physical key position. Tests and replays feed events directly through Feed().
+#pragma once
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+namespace platform {
+
+struct InputEvent {
+  enum Kind : uint8_t { kKeyDown, kKeyUp, kChar, kFocus, kQuit } kind = kKeyDown;
+  int32_t code = 0;     // key code, or the character code for kChar
+  bool repeat = false;  // an auto-repeat of a held key
+};
+
+struct JoyState {  // one port as of its last sample
+  uint32_t buttons = 0;
+  std::array<float, 16> axes{};
+};
+
+struct InputInternals;  // SDL joysticks
+
+class Input {
+ public:
+  Input();
+  ~Input();
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  int32_t KeyDown(int32_t key);
+  int32_t KeyHit(int32_t key);
+  void FlushKeys();
+  int32_t GetChar();
+
+  int32_t JoyCount();
+  float JoyX(int32_t port);
+  int32_t JoyDown(int32_t button, int32_t port);
+  int32_t JoyHit(int32_t button, int32_t port);
+
+  // Takes one event as if the system had sent it (tests, replays).
+  void Feed(const InputEvent& event);
+  // Called at the start of every keyboard call instead of reading the system's queue when
+  // set (a replay's script, a test's scripted key releases).
+  void SetEventSource(std::function<void(Input&)> source);
+  // Reads the system's events; only once the display is open (set by start-up).
+  void EnableSystemEvents(bool on) { systemEvents_ = on; }
+  // Replaces a port's device reading (tests and replays without a device).
+  void SetJoyOverride(int32_t port, const JoyState* state);
+
+  // A quit request from the system (window closed, SIGTERM) has arrived.
+  bool QuitRequested() const { return quitRequested_; }
+  void ClearQuitRequest() { quitRequested_ = false; }
+
+  static constexpr int kQueueSize = 256;
+
+ private:
+  void Pump();
+  void SamplePort(int32_t port);
+  std::array<uint8_t, 256> held_{};
+  std::array<int32_t, 256> hits_{};
+  std::deque<int32_t> chars_;
+  std::function<void(Input&)> source_;
+  bool systemEvents_ = false;
+  bool quitRequested_ = false;
+  struct Port {
+    JoyState state;
+    std::array<int32_t, 17> hits{};
+    bool overridden = false;
+    JoyState override;
+  };
+  std::array<Port, 16> ports_{};
+  InputInternals* internals_ = nullptr;
+};
+
+}  // namespace platform

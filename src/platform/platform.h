@@ -1,0 +1,51 @@
+// Everything the game relies on from the system, in one place made at start-up: the clock,
+// the files, the assets, the input, the display with its drawing, and the sound. Only this
+// folder includes SDL.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/assets.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/draw.h"
+#include "platform/files.h"
+#include "platform/input.h"
+
+namespace platform {
+
+struct PlatformOptions {
+  std::string folder = ".";   // where "config" and "scores" live
+  bool scriptedClock = false;  // tests and replays
+  bool initVideo = true;       // SDL video (input events, display)
+  bool openAudio = true;       // try the system's sound output
+};
+
+// Starts SDL's subsystems before any service is made, and quits them after the last is gone.
+struct SdlSession {
+  explicit SdlSession(const PlatformOptions& options);
+  ~SdlSession();
+  bool video = false;
+};
+
+class Platform {
+ public:
+  explicit Platform(const PlatformOptions& options);
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  void SetAppTitle(const char* title);
+
+  SdlSession sdl;
+  Clock clock;
+  Files files;
+  AssetStore assets;
+  Input input;
+  Display display;
+  Draw draw;
+  Audio audio;
+};
+
+}  // namespace platform

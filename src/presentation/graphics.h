@@ -1,0 +1,19 @@
+// The 17 pictures of the game and their loading at start-up, with the intro around it.
+#pragma once
+#include <memory>
+
+#include "platform/image.h"
+
+struct Game;
+
+struct Images {
+  std::unique_ptr<platform::Image> imgLogoLge, imgPlayer, imgLife, imgAlien, imgBomb, imgShot,
+      imgDigits, imgFont, imgStars, imgExplosion, imgTitle, imgLogo, imgPresents, imgLoadTitle,
+      imgSpace, imgBonus, imgBonusMasks;
+};
+
+// Loads every picture (and, with mode 0, plays the intro around the loading). A missing
+// picture stops the program with "One or more graphics files missing!".
+void LoadGraphics(Game& g, int32_t mode);
+// The loading steps alone, without intro or fatal error: true when all 17 loaded. Tests.
+bool LoadAllImages(Game& g);

@@ -1,0 +1,36 @@
+#include "shell/frame_loop.h"
+
+#include "devices/sound.h"
+#include "presentation/hud_message.h"
+#include "presentation/render.h"
+#include "presentation/star.h"
+#include "shell/game.h"
+#include "shell/modes.h"
+
+void RunTick(Game& g) {
+  if (g.gamePause == 0) star::UpdateAll(g);
+  ModeLogic(g);
+  fx::check(g);
+  hudMessage::UpdateAll(g);
+  g.gameTime += kTickMs;
+  g.logicCount += 1;
+}
+
+bool RunFrameLogic(Game& g) {
+  g.logicCount = 0;
+  g.systemTime = g.MilliSecs();
+  while (g.gameTime <= g.systemTime) {
+    RunTick(g);
+    if (g.logicCount >= kMaxTicksPerFrame || g.gameTime > g.systemTime) break;
+  }
+  // A clock that went backwards during the ticks: carry on from its new reading.
+  if (g.MilliSecs() < g.systemTime) g.gameTime = g.MilliSecs();
+  // The system asked us to quit (window closed, logout, SIGTERM): leave as Escape would.
+  if (g.pf.input.QuitRequested()) g.quitRequested = 1;
+  return g.quitRequested != 0;
+}
+
+bool RunFrame(Game& g) {
+  Render(g);
+  return RunFrameLogic(g);
+}

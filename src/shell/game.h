@@ -1,0 +1,81 @@
+// The whole state of a run in one place: every global of the game, under its own name. A test
+// makes a fresh Game over a platform of its own; nothing else in the game keeps state.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "devices/sound.h"
+#include "platform/platform.h"
+#include "play/alien.h"
+#include "play/bonus.h"
+#include "play/explosion.h"
+#include "play/human.h"
+#include "play/shots.h"
+#include "presentation/graphics.h"
+#include "presentation/hud_message.h"
+#include "presentation/star.h"
+#include "shell/object_list.h"
+#include "shell/random.h"
+
+struct Game {
+  explicit Game(platform::Platform& platform) : pf(platform) {}
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  platform::Platform& pf;
+  Random rnd;
+  int32_t Rand(int32_t a, int32_t b) { return rnd.Rand(a, b); }
+  int32_t MilliSecs() const { return pf.clock.MilliSecs(); }
+
+  // Start-up and shutdown
+  int32_t scrDepth = 32;
+  int32_t musicOn = 1;
+  int32_t joypadEnable = 0;
+  int32_t joypadCount = 0;
+  int32_t quitRequested = 0;
+
+  // Frame loop
+  int32_t systemTime = 0;
+  int32_t gameTime = 0;
+  int32_t logicCount = 0;
+
+  // Modes
+  int32_t gameMode = 0;
+  int32_t gamePause = 0;
+  int32_t gameOver = 0;
+  int32_t wave = 0;
+
+  // High scores
+  std::array<int32_t, 10> hiScores{};
+  std::array<std::string, 10> hiNames{};
+  int32_t hiPos = -1;
+
+  // Play
+  human player;
+  int32_t fireDelay = 0;
+  int32_t aliens = 0;
+  int32_t alienDir = 1;
+  int32_t waveStartTime = 0;
+  int32_t waveBonus = 0;
+  int32_t shotCount = 0;
+  int32_t bonusWait = 0;
+  int32_t bonusAttempt = 0;
+  std::unique_ptr<bonus> powerUp;
+  ObjectList<alien> alienList;
+  ObjectList<bullet> shotList;
+  ObjectList<bomb> bombList;
+  ObjectList<explosion> explosionList;
+
+  // Presentation
+  Images images;
+  std::array<int32_t, 40> fontWidth{};
+  ObjectList<star> starList;
+  ObjectList<hudMessage> hudList;
+
+  // Sound
+  platform::SoundHandle fxFire, fxDead, fxAlien, fxLife, fxPowerUp, fxPowerDown, fxBonus, music;
+  ObjectList<fx> fxList;
+  fx musicChannel;
+};

@@ -1,0 +1,101 @@
+#include "shell/startup.h"
+
+#include <string>
+
+#include "devices/saved_files.h"
+#include "devices/sound.h"
+#include "platform/fatal.h"
+#include "presentation/font.h"
+#include "presentation/graphics.h"
+#include "presentation/star.h"
+#include "shell/frame_loop.h"
+#include "shell/game.h"
+#include "shell/modes.h"
+
+namespace {
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+}  // namespace
+
+void RegisterAssets(Game& g) {
+  for (const platform::EmbeddedAsset& asset : platform::EmbeddedAssets())
+    g.pf.assets.Register(asset.path, asset.data, asset.size);
+}
+
+int32_t ChooseDepth(Game& g) {
+  g.scrDepth = 32;
+  while (g.scrDepth > 8 && !g.pf.display.GraphicsModeExists(kWidth, kHeight, g.scrDepth, 0))
+    g.scrDepth -= 8;
+  return g.scrDepth;
+}
+
+int32_t GetHertz(Game& g, int32_t requested) {
+  int32_t rates[16];
+  int32_t count = 0;
+  platform::Display& display = g.pf.display;
+  for (int32_t i = 0; i < display.CountGraphicsModes(); ++i) {
+    int32_t w = 0, h = 0, d = 0, hz = 0;
+    display.GetGraphicsMode(i, w, h, d, hz);
+    // The table holds 16 rates; further modes of the canvas size are left out.
+    if (w == kWidth && h == kHeight && count < 16) rates[count++] = hz;
+  }
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (int32_t i = 0; i + 1 < count; ++i) {
+      if (rates[i] > rates[i + 1]) {
+        std::swap(rates[i], rates[i + 1]);
+        swapped = true;
+      }
+    }
+  }
+  for (int32_t i = count - 1; i >= 0; --i)
+    if (rates[i] <= requested) return rates[i];
+  return count > 0 ? rates[0] : 0;
+}
+
+void StartUp(Game& g) {
+  platform::Platform& pf = g.pf;
+  RegisterAssets(g);
+  // Decoding the music takes a while: start it now, beside the intro.
+  pf.audio.PreloadSound(pf.assets, "incbin::music/thefly.ogg", 1);
+  pf.SetAppTitle("Krellix");
+  if (ChooseDepth(g) < 16)
+    platform::RuntimeError(
+        "This game requires a graphics card that supports at least 16 bit graphics!");
+  g.joypadCount = pf.input.JoyCount();
+  ReadConfig(g);
+  g.hiPos = -1;
+  g.rnd.SeedRnd(g.MilliSecs());
+  ReadScores(g);
+  if (!pf.display.Graphics(kWidth, kHeight, g.scrDepth, GetHertz(g, 75), 0))
+    platform::RuntimeError("Krellix cannot open a display: " + pf.display.LastError());
+  pf.input.EnableSystemEvents(true);
+  pf.display.HideMouse();
+  LoadGraphics(g, 0);
+  MeasureFont(g);
+  if (!LoadSounds(g)) platform::RuntimeError("Failed to load sound files!");
+  star::CreateAll(g);
+  g.player = human{};
+  g.quitRequested = 0;
+  g.musicChannel = fx::Play(g, g.music, 0.7f, 0);
+  if (g.musicOn == 0) pf.audio.PauseChannel(g.musicChannel.channel);
+  pf.input.FlushKeys();
+  g.systemTime = g.MilliSecs();
+  g.gameTime = g.systemTime;
+  g.gameMode = Title;
+}
+
+void ShutDown(Game& g) {
+  WriteScores(g);
+  WriteConfig(g);
+  g.pf.audio.StopChannel(g.musicChannel.channel);
+  g.pf.audio.FreeSound(g.music);
+}
+
+int RunGame(Game& g) {
+  StartUp(g);
+  while (!RunFrame(g)) {
+  }
+  ShutDown(g);
+  return 0;
+}
