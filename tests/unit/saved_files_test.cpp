@@ -1,1 +1,191 @@
+// "config" and "scores": byte-exact round trips and damaged files.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "devices/saved_files.h"
+#include "shell/high_scores.h"
+#include "support/test_world.h"
+
+namespace {
+
+std::string DefaultScoresFile() {
+  std::string s;
+  for (int i = 0; i < 10; ++i) s += std::to_string(1000000 - 100000 * i) + "\r\nZELMARK\r\n";
+  return s;
+}
+
+TEST(SavedFiles, MissingFilesGiveDefaultsAndShutdownWritesThemExactly) {
+  TestWorld w;
+  ReadConfig(w.g);
+  ReadScores(w.g);
+  EXPECT_EQ(w.g.musicOn, 1);
+  EXPECT_EQ(w.g.joypadEnable, 0);
+  EXPECT_EQ(w.g.hiScores[0], 1000000);
+  EXPECT_EQ(w.g.hiScores[9], 100000);
+  EXPECT_EQ(w.g.hiNames[9], "ZELMARK");
+  WriteScores(w.g);
+  WriteConfig(w.g);
+  EXPECT_EQ(w.folder.Read("scores"), DefaultScoresFile());
+  EXPECT_EQ(w.folder.Read("config"), std::string("\0\0\0\1\0\0\0\0", 8));
+}
+
+TEST(SavedFiles, RoundTripKeepsEveryByte) {
+  TestWorld w;
+  const std::string config("\0\0\0\5\0\0\0\0", 8);
+  std::string scores;
+  const int32_t values[10] = {2147483647, 5, 0, -1, -2147483647 - 1, 7, 7, 3, 2, 1};
+  for (int i = 0; i < 10; ++i)
+    scores += std::to_string(values[i]) + "\r\n" + (i == 2 ? "" : "name" + std::to_string(i)) +
+              (i == 4 ? "lower \xE9" : "") + "\r\n";
+  w.folder.Write("config", config);
+  w.folder.Write("scores", scores);
+  ReadConfig(w.g);
+  ReadScores(w.g);
+  EXPECT_EQ(w.g.musicOn, 5);  // only zero and non-zero matter; written back as read
+  EXPECT_EQ(w.g.hiScores[4], -2147483647 - 1);
+  WriteScores(w.g);
+  WriteConfig(w.g);
+  EXPECT_EQ(w.folder.Read("config"), config);
+  EXPECT_EQ(w.folder.Read("scores"), scores);
+}
+
+TEST(SavedFiles, ConfigAskingForAJoypadWithoutOneIsTurnedOff) {
+  TestWorld w;
+  w.folder.Write("config", std::string("\0\0\0\0\0\0\0\1", 8));
+  w.g.joypadCount = 0;
+  ReadConfig(w.g);
+  EXPECT_EQ(w.g.joypadEnable, 0);
+  w.g.joypadCount = 1;
+  ReadConfig(w.g);
+  EXPECT_EQ(w.g.joypadEnable, 1);
+  EXPECT_EQ(w.g.musicOn, 0);
+}
+
+TEST(SavedFiles, ShortAndLongConfigs) {
+  struct Case {
+    std::string bytes;
+    int32_t music, joypad;
+  };
+  const Case cases[] = {
+      {"", 0, 0},                                         // empty: both off
+      {std::string("\0\0\0\1\0", 5), 1, 0},               // second value cut short
+      {std::string("\1\2", 2), 0x01020000, 0},            // missing bytes count as 0
+      {std::string("\0\0\0\0\0\0\0\1extra", 13), 0, 1},  // the rest is ignored
+      {std::string("\xff\xff\xff\xff\0\0\0\0", 8), -1, 0},
+  };
+  for (const Case& c : cases) {
+    TestWorld w;
+    w.g.joypadCount = 1;
+    w.folder.Write("config", c.bytes);
+    ReadConfig(w.g);
+    EXPECT_EQ(w.g.musicOn, c.music) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(w.g.joypadEnable, c.joypad) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(SavedFiles, ScoreLineValues) {
+  struct Case {
+    const char* line;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"1234", 1234},        {" 1234xyz", 1234},   {"-50", -50},        {"+7", 7},
+      {"abc", 0},            {"", 0},              {"$ff", 255},        {"$FFfF", 65535},
+      {"-$10", -16},         {"%101", 5},          {"%102", 2},         {"$", 0},
+      {"%", 0},              {"\t 42", 42},        {"4294967296", 0},   {"4294967297", 1},
+      {"2147483648", -2147483647 - 1},             {"-2147483648", -2147483647 - 1},
+      {"$FFFFFFFF", -1},     {"$1FFFFFFFF", -1},   {"- 5", 0},          {"12 34", 12},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScoreLineValue(c.line), c.value) << '"' << c.line << '"';
+}
+
+TEST(SavedFiles, DamagedScoresFiles) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t row0;
+    std::string name0;
+    int32_t row9;
+    std::string name9;
+  };
+  std::string lf = DefaultScoresFile();
+  std::erase(lf, '\r');
+  std::string cr = DefaultScoresFile();
+  std::erase(cr, '\n');
+  const Case cases[] = {
+      {"LF only", lf, 1000000, "ZELMARK", 100000, "ZELMARK"},
+      {"CR only", cr, 1000000, "", 0, ""},  // one long line: its leading digits
+      {"empty", "", 0, "", 0, ""},
+      {"short", "77\r\nAB\r\n", 77, "AB", 0, ""},
+      {"garbage", "x\r\n\x01\x02\r\n%11\r\n", 0, "\x01\x02", 0, ""},
+      {"NUL ends a line", std::string("12\0\x33\r\nN", 7), 12, "3", 0, ""},
+  };
+  for (const Case& c : cases) {
+    TestWorld w;
+    w.folder.Write("scores", c.bytes);
+    ReadScores(w.g);
+    EXPECT_EQ(w.g.hiScores[0], c.row0) << c.what;
+    EXPECT_EQ(w.g.hiNames[0], c.name0) << c.what;
+    EXPECT_EQ(w.g.hiScores[9], c.row9) << c.what;
+    EXPECT_EQ(w.g.hiNames[9], c.name9) << c.what;
+  }
+}
+
+TEST(SavedFiles, GarbageIsWrittenBackInTheGamesOwnFormat) {
+  TestWorld w;
+  w.folder.Write("scores", "  12abc\nbob\n\n\n-0\n");
+  ReadScores(w.g);
+  WriteScores(w.g);
+  std::string expected = "12\r\nbob\r\n0\r\n\r\n0\r\n\r\n";
+  for (int i = 3; i < 10; ++i) expected += "0\r\n\r\n";
+  EXPECT_EQ(w.folder.Read("scores"), expected);
+}
+
+TEST(SavedFiles, AMegabyteLongLineIsReadWhole) {
+  TestWorld w;
+  std::string big(1 << 20, 'Q');
+  w.folder.Write("scores", "5\r\n" + big + "\r\n4\r\nX\r\n");
+  ReadScores(w.g);
+  EXPECT_EQ(w.g.hiNames[0].size(), big.size());
+  EXPECT_EQ(w.g.hiScores[1], 4);
+}
+
+TEST(SavedFiles, AFolderThatCannotBeWrittenSkipsBothFilesQuietly) {
+  TestWorld w;
+  // A folder that is not a folder cannot be written even by root.
+  std::filesystem::remove_all(w.folder.path());
+  std::ofstream(w.folder.path()) << "not a folder";
+  DefaultHighScores(w.g);
+  WriteScores(w.g);
+  WriteConfig(w.g);
+  std::ifstream in(w.folder.path());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a folder");
+}
+
+TEST(SavedFiles, AReadOnlyFileIsLeftAsItWas) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  TestWorld w;
+  w.folder.Write("config", std::string("\0\0\0\0\0\0\0\0", 8));
+  chmod(w.folder.File("config").c_str(), 0444);
+  w.g.musicOn = 1;
+  WriteConfig(w.g);
+  EXPECT_EQ(w.folder.Read("config"), std::string(8, '\0'));
+}
+
+TEST(SavedFiles, AnUnfinishedWriteLeavesTheOldFileWholeAndNoTemporaryBehind) {
+  TestWorld w;
+  w.folder.Write("scores", "old\r\n");
+  {
+    auto stream = w.pf.files.WriteFile("scores");
+    ASSERT_TRUE(stream);
+    stream->WriteLine("new");
+    // Dropped without CloseFile: as if the program died in the middle of the write.
+  }
+  EXPECT_EQ(w.folder.Read("scores"), "old\r\n");
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(w.folder.path())) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The frame loop on a clock the test sets, and the start-up choices of depth and refresh rate.
+#include <gtest/gtest.h>
+
+#include "shell/frame_loop.h"
+#include "shell/modes.h"
+#include "support/test_world.h"
+
+namespace {
+
+struct FrameCase {
+  const char* what;
+  int32_t gameTime;
+  int32_t clock;
+  int32_t ticks;
+  int32_t gameTimeAfter;
+};
+
+TEST(FrameLoop, TicksPerFrame) {
+  const FrameCase cases[] = {
+      {"clock equal to gameTime runs one tick", 1000, 1000, 1, 1004},
+      {"clock behind gameTime runs none", 1004, 1003, 0, 1004},
+      {"13.3 ms frame", 1000, 1013, 4, 1016},
+      {"100 ms backlog is capped at 13", 1000, 1100, 13, 1052},
+      {"negative clock values compare signed", -20, -12, 3, -8},
+  };
+  for (const FrameCase& c : cases) {
+    TestWorld w;
+    w.g.gameMode = -1;  // no mode logic
+    w.g.gameTime = c.gameTime;
+    w.pf.clock.SetScripted(c.clock);
+    RunFrameLogic(w.g);
+    EXPECT_EQ(w.g.logicCount, c.ticks) << c.what;
+    EXPECT_EQ(w.g.gameTime, c.gameTimeAfter) << c.what;
+    EXPECT_EQ(w.g.systemTime, c.clock) << c.what;
+  }
+}
+
+TEST(FrameLoop, BacklogIsWorkedOffOverTheFollowingFrames) {
+  TestWorld w;
+  w.g.gameMode = -1;
+  w.g.gameTime = 0;
+  w.pf.clock.SetScripted(100);  // 26 ticks due (0, 4, ..., 100)
+  std::vector<int32_t> ticks;
+  for (int i = 0; i < 3; ++i) {
+    RunFrameLogic(w.g);
+    ticks.push_back(w.g.logicCount);
+  }
+  EXPECT_EQ(ticks, (std::vector<int32_t>{13, 13, 0}));
+  EXPECT_EQ(w.g.gameTime, 104);
+}
+
+TEST(FrameLoop, AClockThatGoesBackDuringTheTicksRestartsFromTheNewReading) {
+  TestWorld w;
+  w.g.gameMode = -1;
+  w.g.gameTime = 5000;
+  w.pf.clock.SetScripted(5010);
+  // The title's first key read sets the clock back in the middle of the frame's ticks.
+  w.g.gameMode = Title;
+  int polls = 0;
+  w.pf.input.SetEventSource([&](platform::Input&) {
+    if (++polls == 1) w.pf.clock.SetScripted(100);
+  });
+  RunFrameLogic(w.g);
+  EXPECT_EQ(w.g.gameTime, 100);
+  w.pf.clock.SetScripted(104);
+  RunFrameLogic(w.g);
+  EXPECT_EQ(w.g.logicCount, 2);  // normal pace from the new reading
+}
+
+TEST(FrameLoop, QuitInTheFirstTickLetsTheFramesOtherTicksRun) {
+  TestWorld w;
+  w.g.gameMode = Title;
+  w.g.gameTime = 0;
+  w.pf.clock.SetScripted(12);
+  w.Press(27);  // Escape on the title screen
+  EXPECT_TRUE(RunFrameLogic(w.g));
+  EXPECT_EQ(w.g.logicCount, 4);
+  EXPECT_EQ(w.g.quitRequested, 1);
+}
+
+TEST(FrameLoop, AQuitRequestFromTheSystemEndsTheFrameLoop) {
+  TestWorld w;
+  w.g.gameMode = Playing;
+  w.pf.input.Feed({platform::InputEvent::kQuit, 0, false});
+  EXPECT_TRUE(RunFrameLogic(w.g));
+}
+
+TEST(StartUp, DepthSearch) {
+  struct Case {
+    std::vector<platform::DisplayMode> modes;
+    int32_t depth;
+  };
+  const Case cases[] = {
+      {{{1024, 768, 32, 60}, {1024, 768, 16, 60}}, 32},
+      {{{1024, 768, 24, 60}, {800, 600, 32, 60}}, 24},
+      {{{1024, 768, 16, 75}, {1280, 1024, 32, 60}}, 16},
+      {{{1024, 768, 8, 60}}, 8},  // below 16: start-up stops
+      {{{1920, 1080, 32, 60}}, 8},
+  };
+  for (const Case& c : cases) {
+    TestWorld w;
+    w.pf.display.SetModeListForTest(c.modes);
+    EXPECT_EQ(ChooseDepth(w.g), c.depth);
+  }
+}
+
+TEST(StartUp, GetHertz) {
+  auto modes = [](std::initializer_list<int32_t> rates, int32_t depth = 32) {
+    std::vector<platform::DisplayMode> m;
+    for (int32_t r : rates) m.push_back({1024, 768, depth, r});
+    m.push_back({1920, 1080, 32, 75});  // other sizes never count
+    return m;
+  };
+  struct Case {
+    std::vector<platform::DisplayMode> modes;
+    int32_t hertz;
+  };
+  std::vector<platform::DisplayMode> twoDepths = modes({85, 60});
+  twoDepths.push_back({1024, 768, 16, 75});
+  const Case cases[] = {
+      {modes({60, 70, 75, 85}), 75}, {modes({85, 60}), 60}, {modes({100, 85}), 85},
+      {modes({0}), 0},               {twoDepths, 75},       {modes({75, 75, 60}), 75},
+  };
+  for (const Case& c : cases) {
+    TestWorld w;
+    w.pf.display.SetModeListForTest(c.modes);
+    EXPECT_EQ(GetHertz(w.g, 75), c.hertz);
+  }
+}
+
+}  // namespace
