@@ -17,3 +17,7 @@ struct Images {
 void LoadGraphics(Game& g, int32_t mode);
 // The loading steps alone, without intro or fatal error: true when all 17 loaded. Tests.
 bool LoadAllImages(Game& g);
+// Frame `frame` of a picture with its handle on (x, y), in the current drawing state; nothing
+// while the picture is not loaded, so a screen drawn before the loading stays harmless.
+void DrawImage(Game& g, const std::unique_ptr<platform::Image>& image, float x, float y,
+               int32_t frame);

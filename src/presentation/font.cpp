@@ -1,0 +1,72 @@
+// The proportional bitmap font, measured from its own picture, and the eight score digits.
+#include "presentation/font.h"
+
+#include <string>
+
+#include "presentation/graphics.h"
+#include "shell/game.h"
+
+namespace {
+constexpr int32_t kSpace = 37;
+constexpr int32_t kSpaceWidth = 6;  // the space cell is empty, so it gets a width of its own
+constexpr int32_t kHalfCell = 8;
+constexpr int32_t kDigitWidth = 32;
+constexpr size_t kScoreDigits = 8;
+}  // namespace
+
+void MeasureFont(Game& g) {
+  g.fontWidth.fill(0);
+  const platform::Image* font = g.images.imgFont.get();
+  const int32_t glyphs = static_cast<int32_t>(g.fontWidth.size());
+  for (int32_t glyph = 0; font != nullptr && glyph < glyphs && glyph < font->frameCount();
+       ++glyph) {
+    const platform::PixelMap map = platform::LockImage(*font, glyph);
+    // One more than the rightmost column holding any ink, faint edges included.
+    int32_t width = 0;
+    for (int32_t c = platform::ImageWidth(*font) - 1; c >= 0 && width == 0; --c) {
+      for (int32_t r = 0; r < platform::ImageHeight(*font); ++r) {
+        if ((platform::ReadPixel(map, c, r) >> 24) != 0) {
+          width = c + 1;
+          break;
+        }
+      }
+    }
+    g.fontWidth[glyph] = width;
+    platform::UnlockImage(*font, glyph);
+  }
+  g.fontWidth[kSpace] = kSpaceWidth;
+}
+
+int32_t CharIndex(char ch) {
+  const size_t at = kGlyphOrder.find(ch);
+  return at == std::string_view::npos ? kSpace : static_cast<int32_t>(at);
+}
+
+int32_t GetFontWidth(const Game& g, std::string_view text) {
+  int32_t width = 0;
+  for (char ch : text) width += g.fontWidth[CharIndex(ch)];
+  return width;
+}
+
+void DrawFont(Game& g, std::string_view text, int32_t x, int32_t y, int32_t centreX,
+              int32_t centreY) {
+  if (centreX != 0) x -= GetFontWidth(g, text) / 2;
+  if (centreY != 0) y -= kHalfCell;
+  for (char ch : text) {
+    const int32_t glyph = CharIndex(ch);
+    DrawImage(g, g.images.imgFont, static_cast<float>(x), static_cast<float>(y), glyph);
+    x += g.fontWidth[glyph];
+  }
+}
+
+void DrawDigits(Game& g, std::string_view digits, int32_t x, int32_t y) {
+  std::string padded = "0000000";
+  padded += digits;
+  const size_t from = padded.size() > kScoreDigits ? padded.size() - kScoreDigits : 0;
+  for (char ch : std::string_view(padded).substr(from)) {
+    // Only digits have a picture; anything else leaves its place empty.
+    if (ch >= '0' && ch <= '9')
+      DrawImage(g, g.images.imgDigits, static_cast<float>(x), static_cast<float>(y), ch - '0');
+    x += kDigitWidth;
+  }
+}
