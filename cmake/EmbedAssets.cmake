@@ -1,6 +1,9 @@
 # Builds the asset store's contents into the program: an assembler file that places each file's
 # bytes with .incbin, and a table of paths in registration order. A changed asset rebuilds.
+# REPLACE <path> <file> ... builds a variant in which those entries hold other bytes (the tests'
+# damaged assets).
 function(krellix_embed_assets target asset_dir)
+  cmake_parse_arguments(PARSE_ARGV 2 EMBED "" "" "REPLACE")
   set(paths
     gfx/ship.png gfx/life.png gfx/alien.png gfx/bomb.png gfx/bullet.png gfx/digits.png
     gfx/font.png gfx/stars.png gfx/explosion.png gfx/title.png gfx/logo_sml.png
@@ -17,6 +20,11 @@ function(krellix_embed_assets target asset_dir)
   set(i 0)
   foreach(p IN LISTS paths)
     set(file ${asset_dir}/${p})
+    list(FIND EMBED_REPLACE ${p} at)
+    if(at GREATER_EQUAL 0)
+      math(EXPR at "${at} + 1")
+      list(GET EMBED_REPLACE ${at} file)
+    endif()
     list(APPEND files ${file})
     string(APPEND asm "\t.balign 16\n\t.global krellix_asset_${i}\nkrellix_asset_${i}:\n")
     string(APPEND asm "\t.incbin \"${file}\"\n\t.global krellix_asset_${i}_end\nkrellix_asset_${i}_end:\n")

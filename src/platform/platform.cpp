@@ -9,7 +9,10 @@ SdlSession::SdlSession(const PlatformOptions& options) {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
   SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
-  if (options.initVideo) video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (options.initVideo) {
+    video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!video) videoError = SDL_GetError();
+  }
 }
 
 SdlSession::~SdlSession() { SDL_Quit(); }

@@ -27,6 +27,7 @@ struct SdlSession {
   explicit SdlSession(const PlatformOptions& options);
   ~SdlSession();
   bool video = false;
+  std::string videoError;  // why SDL's video could not be started
 };
 
 class Platform {

@@ -59,6 +59,10 @@ void StartUp(Game& g) {
   // Decoding the music takes a while: start it now, beside the intro.
   pf.audio.PreloadSound(pf.assets, "incbin::music/thefly.ogg", 1);
   pf.SetAppTitle("Krellix");
+  // Without any video device there is no mode list to search: say what is missing instead.
+  if (!pf.sdl.video)
+    platform::RuntimeError("Krellix needs a display, but no video device could be started (" +
+                           pf.sdl.videoError + ").");
   if (ChooseDepth(g) < 16)
     platform::RuntimeError(
         "This game requires a graphics card that supports at least 16 bit graphics!");
