@@ -1,6 +1,8 @@
 // STUB: replaced by the real drawing.
 #include "platform/draw.h"
+#include "platform/draw_cache.h"
 namespace platform {
+DrawCache::~DrawCache() = default;
 Draw::Draw(Display& display) : display_(display) {}
 Draw::~Draw() {}
 void Draw::SetBlend(int32_t mode) { if (mode == 2 || mode == 3) blend_ = mode; }
