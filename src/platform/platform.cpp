@@ -1,8 +1,39 @@
 #include "platform/platform.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace platform {
+namespace {
+
+// Some sound systems print their own complaints when no device exists; the game says nothing.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && devnull >= 0) dup2(devnull, STDERR_FILENO);
+    if (devnull >= 0) close(devnull);
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
 
 SdlSession::SdlSession(const PlatformOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // SIGINT and SIGTERM become quit requests
@@ -20,7 +51,10 @@ SdlSession::~SdlSession() { SDL_Quit(); }
 Platform::Platform(const PlatformOptions& options)
     : sdl(options), files(options.folder), display(clock), draw(display) {
   if (options.scriptedClock) clock.SetScripted(0);
-  if (options.openAudio) audio.Open();
+  if (options.openAudio) {
+    QuietStandardError quiet;
+    audio.Open();
+  }
 }
 
 Platform::~Platform() = default;

@@ -1,0 +1,273 @@
+#include "x_session.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/image.h"
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+constexpr int32_t kDesktopW = 1920;
+constexpr int32_t kDesktopH = 1080;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+[[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
+
+}  // namespace
+
+double Shot::scale() const {
+  return std::min(double(width) / 1024.0, double(height) / 768.0);
+}
+int32_t Shot::offsetX() const { return int32_t((width - std::lround(1024 * scale())) / 2); }
+int32_t Shot::offsetY() const { return int32_t((height - std::lround(768 * scale())) / 2); }
+
+uint32_t Shot::Canvas(int32_t cx, int32_t cy) const {
+  const double s = scale();
+  const auto x = int32_t(offsetX() + (cx + 0.5) * s);
+  const auto y = int32_t(offsetY() + (cy + 0.5) * s);
+  return At(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
+}
+
+int32_t Shot::Count(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                    const std::function<bool(int, int, int)>& test) const {
+  int32_t n = 0;
+  for (int32_t y = y0; y < y1; ++y) {
+    for (int32_t x = x0; x < x1; ++x) {
+      const uint32_t p = Canvas(x, y);
+      if (test(int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255))) ++n;
+    }
+  }
+  return n;
+}
+
+XSession::XSession(std::string scenario) : scenario_(std::move(scenario)) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "krellix-e2e-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) Fail(Step("cannot make the application folder"));
+  folder_ = pattern;
+  std::filesystem::copy_file(KRELLIX_GAME_BINARY, folder_ + "/krellix");
+  std::filesystem::permissions(folder_ + "/krellix", std::filesystem::perms::owner_all);
+
+  // The X server picks a free display and tells us its number through a pipe.
+  int fds[2];
+  if (pipe(fds) != 0) Fail(Step("pipe"));
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                 std::to_string(kDesktopW) + "x" + std::to_string(kDesktopH) + "x24",
+                 "-nolisten", "tcp", "-noreset"},
+                {}, folder_ + "/xvfb.log", folder_ + "/xvfb.log");
+  close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    if (poll(&p, 1, 200) > 0) {
+      char buf[32];
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, size_t(n));
+    }
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos)
+    Fail(Step("Xvfb did not start: " + Slurp(folder_ + "/xvfb.log")));
+  display_ = ":" + number.substr(0, number.find('\n'));
+
+  wm_ = Spawn({"openbox", "--sm-disable"}, {{"DISPLAY", display_}}, folder_ + "/wm.log",
+              folder_ + "/wm.log");
+  // The window manager is up once it has claimed the root window.
+  for (int i = 0; i < 100; ++i) {
+    const std::string out = folder_ + "/xprop.out";
+    Spawn({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, {{"DISPLAY", display_}}, out, "/dev/null");
+    int status = 0;
+    wait(&status);
+    if (Slurp(out).find("window id") != std::string::npos) return;
+    Sleep(100);
+  }
+  Fail(Step("the window manager did not start"));
+}
+
+XSession::~XSession() {
+  StopAll();
+  std::error_code ec;
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder_, ec);
+}
+
+void XSession::StopAll() {
+  for (pid_t* pid : {&game_, &wm_, &xvfb_}) {
+    if (*pid <= 0) continue;
+    if (pid != &game_ || !gameExited_) {
+      kill(*pid, SIGKILL);
+      waitpid(*pid, nullptr, 0);
+    }
+    *pid = -1;
+  }
+}
+
+pid_t XSession::Spawn(const std::vector<std::string>& argv,
+                      const std::map<std::string, std::string>& env,
+                      const std::string& stdoutFile, const std::string& stderrFile) {
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string key = entry.substr(0, entry.find('='));
+    if (key.starts_with("SDL_") || key == "DISPLAY" || env.count(key)) continue;
+    envStrings.push_back(entry);
+  }
+  for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+  const pid_t pid = fork();
+  if (pid < 0) Fail(Step("fork"));
+  if (pid == 0) {
+    setpgid(0, 0);
+    const int out = open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int err = stderrFile == stdoutFile ? out
+                                             : open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (chdir(folder_.c_str()) != 0) _exit(127);
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+void XSession::Run(const std::vector<std::string>& argv) {
+  const pid_t pid = Spawn(argv, {{"DISPLAY", display_}}, folder_ + "/tools.log", folder_ + "/tools.log");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    Fail(Step(argv[0] + " failed: " + Slurp(folder_ + "/tools.log")));
+}
+
+void XSession::WriteFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
+}
+std::string XSession::ReadFile(const std::string& name) const { return Slurp(folder_ + "/" + name); }
+bool XSession::FileExists(const std::string& name) const {
+  return std::filesystem::exists(folder_ + "/" + name);
+}
+
+void XSession::StartGame(const std::string& audioDriver) {
+  std::map<std::string, std::string> env{{"DISPLAY", display_}};
+  if (!audioDriver.empty()) env["SDL_AUDIODRIVER"] = audioDriver;
+  game_ = Spawn({folder_ + "/krellix"}, env, folder_ + "/game.out", folder_ + "/game.err");
+  gameExited_ = false;
+  // Give it the keyboard once its window is up.
+  for (int i = 0; i < 100; ++i) {
+    const std::string out = folder_ + "/search.out";
+    std::filesystem::remove(out);
+    const pid_t pid = Spawn({"xdotool", "search", "--name", "^Krellix$"}, {{"DISPLAY", display_}},
+                            out, "/dev/null");
+    waitpid(pid, nullptr, 0);
+    const std::string ids = Slurp(out);
+    if (!ids.empty()) {
+      Run({"xdotool", "windowactivate", "--sync", ids.substr(0, ids.find('\n'))});
+      return;
+    }
+    if (!GameRunning()) Fail(Step("the game exited at start-up: " + Stderr()));
+    Sleep(50);
+  }
+  Fail(Step("the game's window did not appear"));
+}
+
+bool XSession::GameRunning() {
+  if (game_ <= 0 || gameExited_) return false;
+  int status = 0;
+  if (waitpid(game_, &status, WNOHANG) == game_) {
+    gameExited_ = true;
+    gameStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+int XSession::WaitForExit(double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (GameRunning()) {
+    if (std::chrono::steady_clock::now() > deadline) return -1000;
+    Sleep(20);
+  }
+  return gameStatus_;
+}
+
+std::string XSession::Stderr() const { return Slurp(folder_ + "/game.err"); }
+void XSession::Signal(int sig) {
+  if (game_ > 0 && !gameExited_) kill(game_, sig);
+}
+
+void XSession::KeyDown(const std::string& key) { Run({"xdotool", "keydown", key}); }
+void XSession::KeyUp(const std::string& key) { Run({"xdotool", "keyup", key}); }
+void XSession::Tap(const std::string& key, int holdMs) {
+  KeyDown(key);
+  Sleep(holdMs);
+  KeyUp(key);
+}
+void XSession::Type(const std::string& text) { Run({"xdotool", "type", "--delay", "60", text}); }
+void XSession::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+Shot XSession::Screenshot(const std::string& saveAs) {
+  const std::string file = folder_ + "/shot" + std::to_string(shots_++) + ".png";
+  Run({"import", "-window", "root", "-depth", "8", "png24:" + file});
+  const std::string bytes = Slurp(file);
+  auto picture = platform::DecodePng(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  if (!picture) Fail(Step("could not read the screenshot"));
+  if (!saveAs.empty()) {
+    std::filesystem::create_directories(std::string(KRELLIX_BINARY_DIR) + "/e2e");
+    std::filesystem::copy_file(file, std::string(KRELLIX_BINARY_DIR) + "/e2e/" + saveAs,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  std::filesystem::remove(file);
+  Shot shot;
+  shot.width = picture->width;
+  shot.height = picture->height;
+  shot.pixels = std::move(picture->pixels);
+  return shot;
+}
+
+Shot XSession::WaitFor(const std::string& step, const std::function<bool(const Shot&)>& test,
+                       double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    Shot shot = Screenshot();
+    if (test(shot)) return shot;
+    if (!GameRunning()) Fail(Step(step + ": the game exited (" + Stderr() + ")"));
+    if (std::chrono::steady_clock::now() > deadline) {
+      const std::string keep = folder_ + "/failed.png";
+      Run({"import", "-window", "root", "png24:" + keep});
+      Fail(Step(step + ": not seen within " + std::to_string(int(seconds)) + " s (last screen: " +
+                keep + ")"));
+    }
+    Sleep(100);
+  }
+}
+
+}  // namespace e2e

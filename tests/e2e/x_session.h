@@ -1,0 +1,78 @@
+// A player's session with the real program: a fresh application folder holding a copy of the
+// game, a virtual X server with a window manager, key events, screenshots. Every process it
+// starts is stopped by its PID when the session ends.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A screenshot of the root window, with reads in the game's own 1024 x 768 coordinates (the
+// canvas is scaled into the letterbox of the desktop).
+struct Shot {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB
+  uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+  // The canvas pixel (cx, cy), sampled at the centre of its scaled area.
+  uint32_t Canvas(int32_t cx, int32_t cy) const;
+  // Counts canvas pixels in [x0, x1) x [y0, y1) for which the colour test holds.
+  int32_t Count(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                const std::function<bool(int r, int g, int b)>& test) const;
+  double scale() const;
+  int32_t offsetX() const;
+  int32_t offsetY() const;
+};
+
+class XSession {
+ public:
+  explicit XSession(std::string scenario);
+  ~XSession();
+
+  // Prepared files in the application folder.
+  void WriteFile(const std::string& name, const std::string& bytes);
+  std::string ReadFile(const std::string& name) const;
+  bool FileExists(const std::string& name) const;
+
+  // Starts the game; audio_driver empty leaves SDL_AUDIODRIVER unset.
+  void StartGame(const std::string& audioDriver = "dummy");
+  bool GameRunning();
+  // Waits for the game to exit; returns its status, or -1000 on a timeout.
+  int WaitForExit(double seconds);
+  std::string Stderr() const;
+  void Signal(int sig);
+
+  void Tap(const std::string& key, int holdMs = 60);
+  void KeyDown(const std::string& key);
+  void KeyUp(const std::string& key);
+  void Type(const std::string& text);
+  void Sleep(int ms);
+
+  Shot Screenshot(const std::string& saveAs = "");
+  // Takes screenshots until the test holds, or fails the scenario after `seconds`.
+  Shot WaitFor(const std::string& step, const std::function<bool(const Shot&)>& test,
+               double seconds = 15);
+
+  const std::string& folder() const { return folder_; }
+  std::string Step(const std::string& step) const { return scenario_ + ": " + step; }
+
+ private:
+  pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+              const std::string& stdoutFile, const std::string& stderrFile);
+  void Run(const std::vector<std::string>& argv);
+  void StopAll();
+
+  std::string scenario_;
+  std::string folder_;
+  std::string display_;
+  pid_t xvfb_ = -1, wm_ = -1, game_ = -1;
+  int gameStatus_ = -1;
+  bool gameExited_ = false;
+  int shots_ = 0;
+};
+
+}  // namespace e2e
