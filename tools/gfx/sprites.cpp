@@ -1,0 +1,379 @@
+// The sprites of play: cannon, spare life, alien, bomb, shot, capsules and their masks, stars
+// and the explosion. Everything the game tests for collisions is solidified: its body is fully
+// opaque and only a faint rim stays below the collision threshold.
+#include <algorithm>
+#include <cmath>
+
+#include "letters.h"
+#include "noise.h"
+#include "pictures.h"
+
+namespace gfx {
+namespace {
+
+// Shapes are designed at one size and painted at `scale` of it.
+template <class Dist, class Shade>
+void FillScaled(Canvas& c, double scale, Dist dist, Shade shade) {
+  Fill(
+      c, c.all(), [&](double x, double y) { return dist(x / scale, y / scale) * scale; },
+      [&](double x, double y) { return shade(x / scale, y / scale); });
+}
+
+Colour Grey(double v, double blue = 1.0) { return {v, v, v * blue, 1.0}; }
+
+Picture Finish(const Canvas& c, bool solid) {
+  Picture p = ToPicture(c, true);
+  if (solid) Solidify(p);
+  BleedColour(p);
+  return p;
+}
+
+// ---- The cannon, designed 64 x 32 ----
+
+double ShipBar(double x, double y) { return RoundBox(x, y, 32, 21.5, 31.5, 10, 10); }
+double ShipBarrel(double x, double y) { return Segment(x, y, 32, 6.5, 32, 16) - 5.0; }
+double ShipBody(double x, double y) { return std::min(ShipBar(x, y), ShipBarrel(x, y)); }
+
+Colour ShipShade(double x, double y) {
+  const double bar = ShipBar(x, y);
+  if (bar <= 0.0) {
+    // Lit from above: a bright band just under the top edge, grey towards the floor.
+    const double v = Clamp((y - 11.5) / 20.0, 0.0, 1.0);
+    double lum = Mix(0.97, 0.52, v * v * 0.6 + v * 0.4);
+    lum += 0.08 * (1.0 - Smooth(0.0, 0.25, std::fabs(v - 0.18)));
+    // Rounded ends turn away from the light.
+    const double u = (x - 32.0) / 31.5;
+    lum *= 1.0 - 0.18 * u * u * u * u;
+    // A groove along the hull and a darker rim.
+    lum *= 1.0 - 0.22 * (1.0 - Smooth(0.0, 1.1, std::fabs(y - 24.5)));
+    lum *= 0.72 + 0.28 * Smooth(0.0, -2.5, bar);
+    return Grey(lum, 1.05);
+  }
+  // The barrel: a polished cylinder with a highlight left of its axis.
+  const double u = (x - 32.0) / 5.0;
+  double lum = 0.93 - 0.38 * u * u + 0.07 * (1.0 - Smooth(0.0, 0.35, std::fabs(u + 0.35)));
+  lum *= 0.75 + 0.25 * Smooth(0.0, -1.6, ShipBarrel(x, y));
+  return Grey(lum, 1.05);
+}
+
+Picture PaintCannon(int w, int h, double scale) {
+  Canvas c(w, h);
+  FillScaled(c, scale, ShipBody, ShipShade);
+  return Finish(c, true);
+}
+
+// ---- The alien, one 32 x 32 frame; the mouth opens with the frame ----
+
+const double kEyeX[2] = {9.5, 22.5};
+constexpr double kEyeY = 8.2;
+
+double AlienFace(double x, double y) { return Ellipse(x, y, 16, 18.8, 14.6, 12.4); }
+double AlienBody(double x, double y) {
+  double d = AlienFace(x, y);
+  for (double ex : kEyeX) d = std::min(d, Circle(x, y, ex, kEyeY, 6.6));
+  return d;
+}
+
+void PaintAlienFrame(Canvas& c, int ox, int frame) {
+  auto at = [ox](auto f) { return [f, ox](double x, double y) { return f(x - ox, y); }; };
+  const Box cell{ox, 0, ox + 32, 32};
+  // Skin: light on the brow, deep green at the chin, a darker rim all round.
+  Fill(c, cell, at(AlienBody), at([](double x, double y) {
+         const double v = Clamp((y - 2.0) / 29.0, 0.0, 1.0);
+         Colour k = MixColour(Rgb(150, 235, 90), Rgb(25, 115, 35), v);
+         const double rim = Smooth(0.0, -2.6, AlienBody(x, y));
+         k = Scale(k, 0.62 + 0.38 * rim);
+         // A soft sheen on the left cheek.
+         const double sheen = 1.0 - Smooth(0.0, 5.0, Length(x - 8.5, y - 17.5));
+         return MixColour(k, Rgb(200, 255, 160), 0.35 * sheen);
+       }));
+  // Two big eyes with pupils looking down at the cannon.
+  for (double ex : kEyeX) {
+    Fill(c, cell, at([ex](double x, double y) { return Circle(x, y, ex, kEyeY, 5.0); }),
+         at([ex](double x, double y) {
+           const double shade = Smooth(5.0, 1.0, Length(x - ex + 1.2, y - kEyeY + 1.5));
+           return MixColour(Rgb(200, 210, 215), Rgb(255, 255, 255), shade);
+         }));
+    const double px = ex + (ex < 16 ? 0.8 : -0.8), py = kEyeY + 0.9;
+    Fill(c, cell, at([px, py](double x, double y) { return Circle(x, y, px, py, 2.4); }),
+         at([](double, double) { return Rgb(8, 10, 8); }));
+    Fill(c, cell,
+         at([px, py](double x, double y) { return Circle(x, y, px - 0.9, py - 0.9, 0.8); }),
+         at([](double, double) { return Rgb(255, 255, 255, 0.9); }));
+  }
+  // Nostrils.
+  for (double nx : {13.8, 18.2})
+    Fill(c, cell, at([nx](double x, double y) { return Circle(x, y, nx, 17.6, 0.8); }),
+         at([](double, double) { return Rgb(20, 70, 25); }));
+  if (frame == 0) {
+    // A thin closed smile.
+    Fill(c, cell, at([](double x, double y) {
+           const double d = Ellipse(x, y, 16, 17.5, 8.0, 6.0);
+           return std::max(std::fabs(d) - 0.75, 21.0 - y);
+         }),
+         at([](double, double) { return Rgb(15, 45, 15); }));
+    return;
+  }
+  // An open black mouth, wider with each frame, a tongue showing once it is wide.
+  const double rx = 4.5 + 2.0 * frame, ry = 1.2 + 1.3 * frame;
+  constexpr double my = 23.0;
+  auto mouth = [rx, ry](double x, double y) { return Ellipse(x, y, 16, my, rx, ry); };
+  Fill(c, cell, at([&](double x, double y) { return mouth(x, y) - 0.8; }),
+       at([](double, double) { return Rgb(15, 55, 20); }));
+  Fill(c, cell, at(mouth), at([](double, double) { return Rgb(5, 5, 5); }));
+  if (frame >= 2)
+    Fill(c, cell, at([&](double x, double y) {
+           return std::max(mouth(x, y) + 0.5, Ellipse(x, y, 16, my + ry, rx * 0.55, ry * 0.75));
+         }),
+         at([](double, double) { return Rgb(200, 40, 60); }));
+}
+
+// ---- Shots: the upright capsule, designed with its own centre line ----
+
+double CapsuleShape(double x, double y, double cx, double top, double bottom, double r) {
+  return Segment(x, y, cx, top + r, cx, bottom - r) - r;
+}
+
+Colour CapsuleShade(double x, double y, double cx, double top, double bottom, double r) {
+  const double d = CapsuleShape(x, y, cx, top, bottom, r);
+  if (d > -1.1) return Rgb(35, 85, 205);  // the outline
+  const double u = (x - cx) / r;
+  Colour k = MixColour(Rgb(215, 238, 255), Rgb(120, 180, 240), Clamp(u * 0.5 + 0.5, 0.0, 1.0));
+  const double hl = 1.0 - Smooth(0.0, 0.35, std::fabs(u + 0.35));
+  return MixColour(k, Rgb(255, 255, 255), 0.7 * hl * Smooth(bottom - 2, top + r, y));
+}
+
+// ---- Capsules, one 32 x 32 cell each ----
+
+double StarShape(double x, double y) {
+  static const std::vector<double> star = StarPolygon(16, 16.8, 15.4, 6.6, 5, -90);
+  return Polygon(x, y, star);
+}
+double OctagonShape(double x, double y) {
+  static const std::vector<double> oct = RegularPolygon(16, 16, 14.6, 8, 22.5);
+  return Polygon(x, y, oct) - 0.8;
+}
+double BallShape(double x, double y) { return Circle(x, y, 16, 16, 14.8); }
+
+using Shape = double (*)(double, double);
+const Shape kCapsuleShapes[4] = {StarShape, OctagonShape, OctagonShape, BallShape};
+
+void PaintCapsule(Canvas& c, int kind, int ox, int oy) {
+  const Box cell{ox, oy, ox + 32, oy + 32};
+  auto at = [ox, oy](auto f) {
+    return [f, ox, oy](double x, double y) { return f(x - ox, y - oy); };
+  };
+  if (kind == 0) {
+    // A yellow star with a red border and a bright centre.
+    Fill(c, cell, at(StarShape), at([](double x, double y) {
+           const double d = StarShape(x, y);
+           if (d > -2.4) return MixColour(Rgb(230, 30, 25), Rgb(150, 10, 10), Smooth(-2.4, 0, d));
+           const double glow = Smooth(8.0, 0.0, Length(x - 15, y - 15));
+           return MixColour(Rgb(255, 200, 0), Rgb(255, 255, 200), glow);
+         }));
+    return;
+  }
+  if (kind == 1 || kind == 2) {
+    // A red octagon with a white rim, holding shot capsules side by side.
+    Fill(c, cell, at(OctagonShape), at([](double x, double y) {
+           const double d = OctagonShape(x, y);
+           if (d > -2.6) return MixColour(Rgb(255, 255, 255), Rgb(190, 195, 205), Smooth(4, 30, y));
+           const double v = Clamp((y - 3) / 26.0, 0.0, 1.0);
+           return MixColour(Rgb(235, 50, 45), Rgb(140, 10, 15), v);
+         }));
+    const int n = kind + 1;
+    const double r = n == 2 ? 3.0 : 2.6, step = n == 2 ? 7.0 : 6.2;
+    for (int i = 0; i < n; ++i) {
+      const double cx = 16.0 + (i - (n - 1) * 0.5) * step;
+      Fill(c, cell,
+           at([cx, r](double x, double y) { return CapsuleShape(x, y, cx, 8.5, 23.5, r); }),
+           at([cx, r](double x, double y) { return CapsuleShade(x, y, cx, 8.5, 23.5, r); }));
+    }
+    return;
+  }
+  // A white ball with a red "1up" across it.
+  Fill(c, cell, at(BallShape), at([](double x, double y) {
+         const double lit = Smooth(18.0, 2.0, Length(x - 11, y - 10));
+         Colour k = MixColour(Rgb(170, 175, 190), Rgb(255, 255, 255), lit);
+         return Scale(k, 0.8 + 0.2 * Smooth(0.0, -2.0, BallShape(x, y)));
+       }));
+  const double r = 1.05;
+  const TextStyle style{0.92, 0.92, 2 * r + 0.8, 0.0};
+  const double w = TextWidth("1up", style);
+  const Lettering t = SetText("1up", ox + 16.0 - w * 0.5, oy + 7.6, style);
+  Fill(
+      c, cell, [&](double x, double y) { return StrokeDistance(t, x, y) - r; },
+      [](double, double) { return Rgb(215, 20, 30); });
+}
+
+// ---- The explosion, frame by frame ----
+
+Colour FireRamp(double heat) {
+  static const Colour stops[] = {Rgb(110, 15, 0), Rgb(220, 60, 0), Rgb(255, 140, 10),
+                                 Rgb(255, 215, 60), Rgb(255, 255, 215)};
+  const double h = Clamp(heat, 0.0, 1.0) * 4.0;
+  const int i = std::min(int(h), 3);
+  return MixColour(stops[i], stops[i + 1], h - i);
+}
+
+Colour FireAt(int frame, double dx, double dy) {
+  const double r = Length(dx, dy);
+  const uint32_t seed = 4242u + uint32_t(frame) * 31u;
+  const double n = Fbm(dx * 0.16 + 11.0, dy * 0.16 - 5.0, 77u, 4);  // shared by all frames
+  const double fine = Fbm(dx * 0.35, dy * 0.35, seed, 3);
+  if (frame <= 5) {
+    // A swelling ball, hotter every frame.
+    const double radius = 4.5 + 2.0 * frame;
+    const double rr = r / (radius * (1.0 + 0.22 * n + 0.08 * fine));
+    const double body = Clamp(1.0 - rr, 0.0, 1.0);
+    const double peak = 0.5 + 0.1 * frame;
+    const double heat = peak * (0.45 + 0.75 * body) + 0.15 * fine;
+    Colour k = FireRamp(heat);
+    k.a = Smooth(0.0, 0.3, body) * (0.85 + 0.15 * body);
+    return k;
+  }
+  if (frame <= 7) {
+    // Burst into a ragged ring with a thin smoky middle.
+    const double ring = 11.5 + 2.8 * (frame - 6);
+    const double width = 4.2 - 1.2 * (frame - 6);
+    const double off = std::fabs(r - ring * (1.0 + 0.2 * n)) / width;
+    const double band = Clamp(1.0 - off, 0.0, 1.0);
+    const double ragged = Smooth(-0.35, 0.25, fine + 0.4 * band - 0.2);
+    Colour k = FireRamp(0.25 + 0.55 * band + 0.15 * fine - 0.15 * (frame - 6));
+    const double inside = r < ring ? 0.22 * (1.0 - frame + 6.5) * Smooth(0, ring, r) : 0.0;
+    k.a = Clamp(Smooth(0.0, 0.45, band) * ragged + inside * (0.5 + 0.5 * n), 0.0, 1.0);
+    return k;
+  }
+  // A few dim wisps drifting out.
+  const double v = ValueFbm(dx * 0.22 + 40.0, dy * 0.22 + 40.0, seed, 4);
+  const double reach = 13.0 + 1.5 * (frame - 8);
+  const double band = Clamp(1.0 - std::fabs(r - reach) / 5.0, 0.0, 1.0);
+  Colour k = FireRamp(0.2 + 0.25 * v - 0.1 * (frame - 8));
+  k.a = Smooth(0.52, 0.72, v) * band * (0.75 - 0.3 * (frame - 8));
+  return k;
+}
+
+}  // namespace
+
+Picture PaintShip() { return PaintCannon(64, 32, 1.0); }
+Picture PaintLife() { return PaintCannon(32, 16, 0.5); }
+
+Picture PaintAlien() {
+  Canvas c(128, 32);
+  for (int f = 0; f < 4; ++f) PaintAlienFrame(c, 32 * f, f);
+  return Finish(c, true);
+}
+
+Picture PaintBomb() {
+  Canvas c(12, 12);
+  // A glow that never reaches the collision threshold, then the hot core.
+  Fill(
+      c, c.all(), [](double x, double y) { return Circle(x, y, 6, 6, 5.9); },
+      [](double x, double y) {
+        const double r = Length(x - 6, y - 6);
+        return Colour{1.0, 0.55, 0.05, 0.45 * Smooth(5.9, 3.0, r)};
+      });
+  Fill(
+      c, c.all(), [](double x, double y) { return Circle(x, y, 6, 6, 3.6); },
+      [](double x, double y) {
+        const double r = Length(x - 6.6, y - 6.6) / 3.6;
+        return MixColour(Rgb(255, 255, 210), Rgb(255, 130, 0), Smooth(0.1, 1.1, r));
+      });
+  return Finish(c, true);
+}
+
+Picture PaintBullet() {
+  Canvas c(8, 16);
+  Fill(
+      c, c.all(), [](double x, double y) { return CapsuleShape(x, y, 4, 1, 15, 3.2); },
+      [](double x, double y) { return CapsuleShade(x, y, 4, 1, 15, 3.2); });
+  return Finish(c, true);
+}
+
+Picture PaintBonus() {
+  Canvas c(64, 64);
+  for (int k = 0; k < 4; ++k) PaintCapsule(c, k, (k % 2) * 32, (k / 2) * 32);
+  return Finish(c, true);
+}
+
+Picture PaintBonusMasks() {
+  Canvas c(64, 64);
+  for (int k = 0; k < 4; ++k) {
+    const int ox = (k % 2) * 32, oy = (k / 2) * 32;
+    const Shape shape = kCapsuleShapes[k];
+    Fill(
+        c, Box{ox, oy, ox + 32, oy + 32},
+        [shape, ox, oy](double x, double y) { return shape(x - ox, y - oy); },
+        [](double, double) { return Rgb(255, 255, 255); });
+  }
+  return Finish(c, true);
+}
+
+Picture PaintStars() {
+  Canvas c(24, 8);
+  const double core[3] = {0.6, 1.1, 1.6}, reach[3] = {2.2, 3.1, 4.0};
+  for (int f = 0; f < 3; ++f) {
+    const double cx = 8.0 * f + 4.0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 8 * f; x < 8 * f + 8; ++x) {
+        const double r = Length(x + 0.5 - cx, y + 0.5 - 4.0);
+        const double t = Smooth(reach[f], core[f], r);
+        if (t > 0) c.Over(x, y, Colour{1, 1, 1, t * t}, 1.0);
+      }
+  }
+  Picture p = ToPicture(c, true);
+  BleedColour(p);
+  return p;
+}
+
+Picture PaintExplosion() {
+  Canvas c(128, 96);
+  for (int f = 0; f < 10; ++f) {
+    const int ox = (f % 4) * 32, oy = (f / 4) * 32;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        // Keep a clear border so that no frame bleeds into its neighbour when filtered.
+        const double dx = x + 0.5 - 16.0, dy = y + 0.5 - 16.0;
+        const Colour k = FireAt(f, dx, dy);
+        const double edge = Smooth(15.8, 13.5, std::max(std::fabs(dx), std::fabs(dy)));
+        if (k.a * edge > 0.0) c.Over(ox + x, oy + y, k, edge);
+      }
+  }
+  return Finish(c, false);
+}
+
+void BleedColour(Picture& p) {
+  const int w = p.width, h = p.height;
+  std::vector<uint8_t> known(size_t(w) * h);
+  size_t left = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      known[size_t(y) * w + x] = p.At(x, y)[3] > 0;
+      if (!known[size_t(y) * w + x]) ++left;
+    }
+  if (left == size_t(w) * h) return;  // nothing visible to take colour from
+  std::vector<uint8_t> next = known;
+  while (left > 0) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (known[size_t(y) * w + x]) continue;
+        int sum[3] = {0, 0, 0}, n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || !known[size_t(ny) * w + nx]) continue;
+            const uint8_t* q = p.At(nx, ny);
+            for (int i = 0; i < 3; ++i) sum[i] += q[i];
+            ++n;
+          }
+        if (n == 0) continue;
+        uint8_t* d = p.At(x, y);
+        for (int i = 0; i < 3; ++i) d[i] = uint8_t((sum[i] + n / 2) / n);
+        next[size_t(y) * w + x] = 1;
+        --left;
+      }
+    known = next;
+  }
+}
+
+}  // namespace gfx
