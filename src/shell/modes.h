@@ -1,5 +1,6 @@
 // The mode logic run in every tick: title, playing (with pause), game over, name entry.
 #pragma once
+#include <cstdint>
 
 struct Game;
 
