@@ -54,7 +54,7 @@ void PaintChrome(Canvas& c, const Lettering& l, const Chrome& k) {
       [&](double x, double y) {
         const double v = (y - k.top) / (k.bottom - k.top);
         const double across = StrokeDistance(l, x, y) / k.radius;
-        const double lum = ChromeLum(v) * (1.0 - 0.22 * across * across);
+        const double lum = Clamp(ChromeLum(v) * (1.06 - 0.24 * across * across), 0.0, 1.0);
         return Colour{lum, lum, Clamp(lum * 1.04 + 0.02, 0.0, 1.0), 1.0};
       });
 }

@@ -198,9 +198,9 @@ void PaintCapsule(Canvas& c, int kind, int ox, int oy) {
          return Scale(k, 0.8 + 0.2 * Smooth(0.0, -2.0, BallShape(x, y)));
        }));
   const double r = 1.05;
-  const TextStyle style{0.92, 0.92, 2 * r + 0.8, 0.0};
+  const TextStyle style{0.8, 0.8, 2 * r + 0.7, 0.0};
   const double w = TextWidth("1up", style);
-  const Lettering t = SetText("1up", ox + 16.0 - w * 0.5, oy + 7.6, style);
+  const Lettering t = SetText("1up", ox + 16.0 - w * 0.5, oy + 9.2, style);
   Fill(
       c, cell, [&](double x, double y) { return StrokeDistance(t, x, y) - r; },
       [](double, double) { return Rgb(215, 20, 30); });
@@ -311,7 +311,8 @@ Picture PaintBonusMasks() {
 
 Picture PaintStars() {
   Canvas c(24, 8);
-  const double core[3] = {0.6, 1.1, 1.6}, reach[3] = {2.2, 3.1, 4.0};
+  // Each dot fades to nothing inside its cell, so no edge shows when it is filtered.
+  const double core[3] = {0.5, 0.9, 1.3}, reach[3] = {2.2, 2.9, 3.5};
   for (int f = 0; f < 3; ++f) {
     const double cx = 8.0 * f + 4.0;
     for (int y = 0; y < 8; ++y)
@@ -335,7 +336,7 @@ Picture PaintExplosion() {
         // Keep a clear border so that no frame bleeds into its neighbour when filtered.
         const double dx = x + 0.5 - 16.0, dy = y + 0.5 - 16.0;
         const Colour k = FireAt(f, dx, dy);
-        const double edge = Smooth(15.8, 13.5, std::max(std::fabs(dx), std::fabs(dy)));
+        const double edge = Smooth(15.0, 12.5, std::max(std::fabs(dx), std::fabs(dy)));
         if (k.a * edge > 0.0) c.Over(ox + x, oy + y, k, edge);
       }
   }
