@@ -1,0 +1,91 @@
+// The mixer behind platform::Audio, apart from any sound output so that a test can drive it.
+// The game thread owns the channel table; the audio thread owns the playing positions. They
+// share only atomics: a single-producer/single-consumer ring of new cues, and per slot the
+// wanted state, the volume and the handle the mixer has finished with.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace platform {
+
+// A sound as the output plays it: interleaved 16-bit at the output's rate and channel count.
+struct Sound {
+  std::vector<int16_t> samples;
+  size_t frames = 0;
+  int32_t channels = 0;
+  bool loop = false;
+};
+
+class Mixer {
+ public:
+  static constexpr uint32_t kSlots = 4095;      // channels at once
+  static constexpr size_t kBlockFrames = 1024;  // the largest pass; the output buffer is no larger
+
+  explicit Mixer(int32_t channels);
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
+
+  int32_t channels() const { return channels_; }
+
+  // Game thread.
+  Channel Cue(const SoundHandle& sound);
+  void SetVolume(Channel channel, int32_t volume);
+  void Resume(Channel channel);
+  void Pause(Channel channel);
+  void Stop(Channel channel);
+  bool Playing(Channel channel);
+
+  // Audio thread: the next frames of the output, interleaved.
+  void Mix(std::span<int16_t> out);
+
+ private:
+  enum Want : uint8_t { kPaused, kPlaying, kStopped };
+
+  struct Shared {
+    std::atomic<uint8_t> want{kPaused};
+    std::atomic<int32_t> volume{4096};
+    std::atomic<uint32_t> done{0};  // the last handle the mixer let go of
+  };
+  struct Owned {  // game thread only
+    Channel handle = 0;
+    bool stopped = false;
+    SoundHandle sound;  // kept alive until the mixer has let go of it
+  };
+  struct Voice {  // audio thread only
+    Channel handle = 0;
+    uint32_t slot = 0;
+    const Sound* sound = nullptr;
+    size_t pos = 0;
+  };
+  struct CueRequest {
+    Channel handle = 0;
+    const Sound* sound = nullptr;
+  };
+  // Every cue waiting in the ring holds a slot the mixer has not let go of yet, so the ring
+  // can never hold more than kSlots requests.
+  static constexpr uint32_t kRingSize = 4096;
+
+  Owned* Live(Channel channel);
+  bool Reclaim(Owned& owned, uint32_t slot);
+  void MixBlock(std::span<int16_t> out);
+  void Release(size_t active_index);
+
+  const int32_t channels_;
+  Channel next_ = 1;
+  std::vector<Owned> owned_;
+  std::unique_ptr<Shared[]> shared_;
+  std::array<CueRequest, kRingSize> ring_{};
+  std::atomic<uint32_t> ring_head_{0};  // written by the game thread
+  uint32_t ring_tail_ = 0;              // audio thread
+  std::vector<Voice> active_;           // audio thread; reserved for every slot
+  std::vector<int32_t> sum_;            // audio thread; one block
+};
+
+}  // namespace platform

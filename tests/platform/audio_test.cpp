@@ -1,0 +1,475 @@
+// The mixer rendered into buffers with small sounds made here, the decoders on whole, cut and
+// broken files, the program's own sounds against their catalogue, and the real output path on
+// SDL's disk audio driver.
+#include "platform/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/platform.h"
+#include "shell/game.h"
+#include "support/test_world.h"
+#include "support/wav_bytes.h"
+
+namespace platform {
+namespace {
+
+std::vector<int32_t> Ramp(int32_t count, int32_t from, int32_t step) {
+  std::vector<int32_t> out;
+  for (int32_t i = 0; i < count; ++i) out.push_back(from + i * step);
+  return out;
+}
+
+std::vector<int16_t> Samples(std::initializer_list<int32_t> values) {
+  std::vector<int16_t> out;
+  for (int32_t v : values) out.push_back(static_cast<int16_t>(v));
+  return out;
+}
+
+std::span<const uint8_t> Embedded(std::string_view path) {
+  for (const EmbeddedAsset& a : EmbeddedAssets())
+    if (a.path == path) return {a.data, a.size};
+  return {};
+}
+
+// A sound that is not yet committed (an empty placeholder) cannot be checked against its
+// catalogue entry.
+#define SKIP_IF_PLACEHOLDER(bytes) \
+  if ((bytes).empty()) GTEST_SKIP() << "the committed sound is still a placeholder"
+
+// Sounds registered under "incbin::" names from bytes kept by the fixture.
+class SoundStore {
+ public:
+  std::string Add(std::vector<uint8_t> bytes) {
+    const std::vector<uint8_t>& kept = bytes_.emplace_back(std::move(bytes));
+    const std::string name = "test/" + std::to_string(bytes_.size());
+    store_.Register(name, kept.data(), kept.size());
+    return "incbin::" + name;
+  }
+  const AssetStore& store() const { return store_; }
+
+ private:
+  std::deque<std::vector<uint8_t>> bytes_;
+  AssetStore store_;
+};
+
+class MixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(audio.OpenForTest(8000, 1)); }
+
+  // A 16-bit mono sound at the mixer's own rate, so its samples reach the output unchanged.
+  SoundHandle Load(const std::vector<int32_t>& samples, int32_t flags = 0) {
+    SoundHandle s =
+        audio.LoadSound(sounds.store(), sounds.Add(WavBytes(8000, 1, 16, samples)), flags);
+    EXPECT_NE(s, nullptr);
+    return s;
+  }
+  Channel Start(const SoundHandle& s) {
+    const Channel c = audio.CueSound(s);
+    audio.ResumeChannel(c);
+    return c;
+  }
+  std::vector<int16_t> Mix(size_t frames) {
+    std::vector<int16_t> out(frames, 12345);
+    audio.MixForTest(out);
+    return out;
+  }
+
+  Audio audio;
+  SoundStore sounds;
+};
+
+TEST_F(MixerTest, CuedIsSilentResumeStartsAtFirstSamplePauseKeepsPosition) {
+  const SoundHandle s = Load({1, 2, 3, 4, 5});
+  const Channel c = audio.CueSound(s);
+  ASSERT_NE(c, 0u);
+  EXPECT_EQ(Mix(3), Samples({0, 0, 0}));
+  EXPECT_TRUE(audio.ChannelPlaying(c));  // cued
+  audio.ResumeChannel(c);
+  EXPECT_EQ(Mix(2), Samples({1, 2}));
+  audio.PauseChannel(c);
+  EXPECT_EQ(Mix(2), Samples({0, 0}));
+  EXPECT_TRUE(audio.ChannelPlaying(c));  // paused
+  audio.ResumeChannel(c);
+  EXPECT_TRUE(audio.ChannelPlaying(c));
+  EXPECT_EQ(Mix(5), Samples({3, 4, 5, 0, 0}));
+  EXPECT_FALSE(audio.ChannelPlaying(c));  // ended
+  audio.ResumeChannel(c);                 // an ended channel is never used again
+  EXPECT_EQ(Mix(2), Samples({0, 0}));
+  EXPECT_FALSE(audio.ChannelPlaying(c));
+}
+
+TEST_F(MixerTest, EndsInThePassThatPlaysTheLastSample) {
+  const Channel c = Start(Load(Ramp(1500, 1, 1)));
+  Mix(1499);
+  EXPECT_TRUE(audio.ChannelPlaying(c));
+  EXPECT_EQ(Mix(1), Samples({1500}));
+  EXPECT_FALSE(audio.ChannelPlaying(c));
+}
+
+TEST_F(MixerTest, VolumeIsAFactorWithTwelveFractionBits) {
+  struct Case {
+    float volume;
+    int32_t factor;
+  };
+  const SoundHandle s = Load({10000, -10000, 32767, -32768});
+  for (const Case& k : {Case{1.0f, 4096}, Case{0.7f, 2867}, Case{0.4f, 1638}, Case{0.0f, 0}}) {
+    const Channel c = audio.CueSound(s);
+    audio.SetChannelVolume(c, k.volume);
+    audio.ResumeChannel(c);
+    std::vector<int16_t> expected;
+    for (int32_t v : {10000, -10000, 32767, -32768})
+      expected.push_back(static_cast<int16_t>((v * k.factor) >> 12));
+    EXPECT_EQ(Mix(4), expected) << "volume " << k.volume;
+  }
+  // A new volume takes effect on the next pass.
+  const Channel c = Start(Load({8192, 8192}));
+  EXPECT_EQ(Mix(1), Samples({8192}));
+  audio.SetChannelVolume(c, 0.5f);
+  EXPECT_EQ(Mix(1), Samples({4096}));
+}
+
+TEST_F(MixerTest, ChannelsOfOneSoundAreAllHeardAndTheSumSaturates) {
+  const SoundHandle s = Load({100, 200, 300, 400});
+  Start(s);
+  EXPECT_EQ(Mix(1), Samples({100}));
+  Start(s);  // the same sound again, one frame behind the first
+  EXPECT_EQ(Mix(4), Samples({200 + 100, 300 + 200, 400 + 300, 400}));
+
+  const SoundHandle loud = Load({30000, -30000, 20000});
+  for (int i = 0; i < 3; ++i) Start(loud);
+  EXPECT_EQ(Mix(3), Samples({32767, -32768, 32767}));  // clipped, never wrapped
+}
+
+TEST_F(MixerTest, LoopingSoundWrapsSampleExactlyAcrossPasses) {
+  const SoundHandle s = Load({1, 2, 3, 4, 5, 6, 7}, 1);
+  const Channel c = Start(s);
+  std::vector<int16_t> heard;
+  for (size_t frames : {3u, 7u, 1u, 2500u, 1024u, 11u}) {
+    const std::vector<int16_t> part = Mix(frames);
+    heard.insert(heard.end(), part.begin(), part.end());
+  }
+  for (size_t i = 0; i < heard.size(); ++i) ASSERT_EQ(heard[i], i % 7 + 1) << "frame " << i;
+  EXPECT_TRUE(audio.ChannelPlaying(c));
+  audio.PauseChannel(c);  // a paused loop goes on where it stopped
+  Mix(5);
+  audio.ResumeChannel(c);
+  EXPECT_EQ(Mix(2), Samples({static_cast<int32_t>(heard.size() % 7 + 1),
+                             static_cast<int32_t>((heard.size() + 1) % 7 + 1)}));
+}
+
+TEST_F(MixerTest, StopEndsForGoodAndNoHandleIsHandedOutTwice) {
+  const SoundHandle s = Load({5, 5, 5, 5}, 1);
+  const Channel c = Start(s);
+  audio.StopChannel(c);
+  EXPECT_FALSE(audio.ChannelPlaying(c));  // at once, before the mixer has seen it
+  audio.ResumeChannel(c);
+  audio.SetChannelVolume(c, 0.5f);
+  EXPECT_EQ(Mix(2), Samples({0, 0}));
+  EXPECT_FALSE(audio.ChannelPlaying(c));
+
+  // Slots are reused many times over; the handles never are.
+  std::set<Channel> seen{c};
+  for (int round = 0; round < 3 * 4095; ++round) {
+    const Channel next = Start(s);
+    ASSERT_NE(next, 0u);
+    ASSERT_TRUE(seen.insert(next).second) << "handle " << next << " handed out twice";
+    ASSERT_FALSE(audio.ChannelPlaying(c));
+    audio.StopChannel(next);
+    if (round % 7 == 0) Mix(1);
+  }
+  EXPECT_EQ(audio.CueSound(nullptr), 0u);
+  EXPECT_FALSE(audio.ChannelPlaying(0));
+}
+
+TEST_F(MixerTest, Holds4095ChannelsAtOnce) {
+  const SoundHandle s = Load({1, 1, 1}, 1);
+  std::set<Channel> channels;
+  for (int i = 0; i < 4095; ++i) channels.insert(Start(s));
+  EXPECT_EQ(channels.size(), 4095u);
+  EXPECT_EQ(channels.count(0), 0u);
+  EXPECT_EQ(audio.CueSound(s), 0u);  // every slot busy: no channel rather than a stolen one
+  EXPECT_EQ(Mix(4), Samples({4095, 4095, 4095, 4095}));
+  const Channel first = *channels.begin();
+  audio.StopChannel(first);
+  EXPECT_EQ(audio.CueSound(s), 0u);  // the slot is free only once the mixer has let go
+  EXPECT_EQ(Mix(1), Samples({4094}));
+  const Channel again = Start(s);
+  EXPECT_NE(again, 0u);
+  EXPECT_EQ(channels.count(again), 0u);
+  EXPECT_EQ(Mix(1), Samples({4095}));
+  for (Channel c : channels) EXPECT_EQ(audio.ChannelPlaying(c), c != first);
+}
+
+// Each sound keeps its own pitch: its length on the output follows from its own rate.
+TEST(AudioConvert, SoundsPlayAtTheirOwnRateOnTheOutput) {
+  Audio audio;
+  ASSERT_TRUE(audio.OpenForTest(44100, 2));
+  SoundStore sounds;
+  for (uint32_t rate : {8000u, 11025u, 22100u, 44100u, 48000u}) {
+    const int32_t frames = static_cast<int32_t>(rate / 10);  // 0.1 s
+    const SoundHandle s = audio.LoadSound(
+        sounds.store(), sounds.Add(WavBytes(rate, 1, 16, std::vector<int32_t>(frames, 8000))), 0);
+    ASSERT_NE(s, nullptr) << rate;
+    const Channel c = audio.CueSound(s);
+    audio.ResumeChannel(c);
+    size_t played = 0, loud = 0;
+    std::vector<int16_t> out(2 * 512);
+    for (int pass = 0; pass < 100 && audio.ChannelPlaying(c); ++pass) {
+      audio.MixForTest(out);
+      played += out.size() / 2;
+      for (size_t i = 0; i < out.size(); i += 2) {
+        EXPECT_EQ(out[i], out[i + 1]);               // mono reaches both sides alike
+        if (std::abs(out[i] - 8000) <= 400) ++loud;  // past the resampler's ringing
+      }
+    }
+    EXPECT_FALSE(audio.ChannelPlaying(c));
+    EXPECT_NEAR(static_cast<double>(loud), 4410.0, 30.0) << "rate " << rate;
+    EXPECT_LE(played, 4410u + 512u);
+  }
+}
+
+TEST(DecodeWav, ReadsEightBitUnsignedAndSixteenBitSigned) {
+  const auto eight = DecodeWav(WavBytes(8000, 1, 8, {0, 128, 255, 64}));
+  ASSERT_NE(eight, nullptr);
+  EXPECT_EQ(eight->rate, 8000);
+  EXPECT_EQ(eight->channels, 1);
+  EXPECT_EQ(eight->samples, Samples({-32768, 0, 32512, -16384}));
+
+  const auto stereo = DecodeWav(WavBytes(22100, 2, 16, {-32768, 32767, 1, -1}));
+  ASSERT_NE(stereo, nullptr);
+  EXPECT_EQ(stereo->rate, 22100);
+  EXPECT_EQ(stereo->channels, 2);
+  EXPECT_EQ(stereo->frames(), 2);
+  EXPECT_EQ(stereo->samples, Samples({-32768, 32767, 1, -1}));
+
+  // Chunks before and after the samples are passed over (an odd one with its pad byte).
+  std::vector<uint8_t> extra = WavBytes(8000, 1, 16, {7, 8});
+  const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+  extra.insert(extra.begin() + 12, list.begin(), list.end());
+  extra.insert(extra.end(), list.begin(), list.end());
+  const auto with_extra = DecodeWav(extra);
+  ASSERT_NE(with_extra, nullptr);
+  EXPECT_EQ(with_extra->samples, Samples({7, 8}));
+}
+
+TEST(DecodeWav, EveryCutOfAFileGivesNoSound) {
+  const std::vector<uint8_t> whole = WavBytes(11025, 1, 16, Ramp(40, -20, 1));
+  ASSERT_NE(DecodeWav(whole), nullptr);
+  for (size_t size = 0; size < whole.size(); ++size)
+    EXPECT_EQ(DecodeWav(std::span(whole).first(size)), nullptr) << "cut at " << size;
+}
+
+TEST(DecodeWav, RefusesWhatItCannotPlay) {
+  struct Case {
+    const char* what;
+    size_t at;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<int32_t> some = {1, 2, 3, 4};
+  const Case cases[] = {
+      {"not RIFF", 0, {'R', 'I', 'F', 'X'}},
+      {"not WAVE", 8, {'A', 'V', 'I', ' '}},
+      {"float samples", 20, {3, 0}},
+      {"three channels", 22, {3, 0}},
+      {"no sample rate", 24, {0, 0, 0, 0}},
+      {"a rate of 1 Hz", 24, {1, 0, 0, 0}},
+      {"block size not the frame size", 32, {4, 0}},
+      {"24-bit samples", 34, {24, 0}},
+      {"the format chunk too short", 16, {12, 0, 0, 0}},
+      {"samples before the format", 12, {'d', 'a', 't', 'a'}},
+      {"a data chunk longer than the file", 40, {0xFF, 0xFF, 0xFF, 0x7F}},
+      {"no samples", 40, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = WavBytes(8000, 1, 16, some);
+    std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(c.at));
+    EXPECT_EQ(DecodeWav(bytes), nullptr) << c.what;
+  }
+}
+
+TEST(DecodeOgg, RefusesWhatIsNotAWholeStream) {
+  EXPECT_EQ(DecodeOgg({}), nullptr);
+  EXPECT_EQ(DecodeOgg(WavBytes(8000, 1, 16, {1, 2})), nullptr);
+  const std::vector<uint8_t> garbage(5000, 0x4F);
+  EXPECT_EQ(DecodeOgg(garbage), nullptr);
+}
+
+TEST(DecodeOgg, TheMusicDecodesWholeAndEveryDamageGivesNoSound) {
+  const std::span<const uint8_t> music = Embedded("music/thefly.ogg");
+  SKIP_IF_PLACEHOLDER(music);
+  const auto pcm = DecodeOgg(music);
+  ASSERT_NE(pcm, nullptr);
+  EXPECT_EQ(pcm->rate, 44100);
+  EXPECT_EQ(pcm->channels, 2);
+  EXPECT_EQ(pcm->frames(), 10010880);
+
+  const std::string_view text(reinterpret_cast<const char*>(music.data()), music.size());
+  const size_t last_page = text.rfind("OggS");
+  ASSERT_NE(last_page, std::string_view::npos);
+  for (size_t cut :
+       {size_t{0}, size_t{58}, size_t{4000}, music.size() / 2, last_page, music.size() - 1}) {
+    EXPECT_EQ(DecodeOgg(music.first(cut)), nullptr) << "cut at " << cut;
+  }
+  std::vector<uint8_t> damaged(music.begin(), music.end());
+  damaged[damaged.size() / 2] ^= 0x5A;
+  EXPECT_EQ(DecodeOgg(damaged), nullptr) << "one byte changed";
+}
+
+TEST(SoundCatalogue, EveryEffectHasItsFormatAndLength) {
+  struct Entry {
+    const char* path;
+    int32_t bits;
+    int32_t rate;
+    int64_t frames;
+  };
+  const Entry catalogue[] = {
+      {"sfx/Fire.wav", 16, 11025, 5266},           {"sfx/ShipExplosion.wav", 8, 8000, 7312},
+      {"sfx/AlienExplosion.wav", 16, 11025, 4749}, {"sfx/Life.wav", 8, 8000, 6484},
+      {"sfx/PowerUp.wav", 16, 11025, 22490},       {"sfx/PowerDown.wav", 8, 8000, 3642},
+      {"sfx/Bonus.wav", 16, 22100, 34560},
+  };
+  for (const Entry& e : catalogue) {
+    const std::span<const uint8_t> bytes = Embedded(e.path);
+    SKIP_IF_PLACEHOLDER(bytes);
+    ASSERT_GE(bytes.size(), 36u);
+    EXPECT_EQ(bytes[34], e.bits) << e.path;
+    const auto pcm = DecodeWav(bytes);
+    ASSERT_NE(pcm, nullptr) << e.path;
+    EXPECT_EQ(pcm->channels, 1) << e.path;
+    EXPECT_EQ(pcm->rate, e.rate) << e.path;
+    EXPECT_EQ(pcm->frames(), e.frames) << e.path;
+  }
+}
+
+TEST(AudioLoad, PreloadedSoundIsTakenByItsLoad) {
+  Audio audio;
+  ASSERT_TRUE(audio.OpenForTest(8000, 1));
+  SoundStore sounds;
+  const std::string good = sounds.Add(WavBytes(8000, 1, 16, {9, 8, 7}));
+  std::vector<uint8_t> cut = WavBytes(8000, 1, 16, {9, 8, 7});
+  cut.pop_back();
+  const std::string broken = sounds.Add(cut);
+  audio.PreloadSound(sounds.store(), good, 0);
+  audio.PreloadSound(sounds.store(), broken, 0);
+  audio.PreloadSound(sounds.store(), sounds.Add(WavBytes(8000, 1, 16, {1})), 0);  // never taken
+  EXPECT_EQ(audio.LoadSound(sounds.store(), broken, 0), nullptr);
+  const SoundHandle s = audio.LoadSound(sounds.store(), good, 1);
+  ASSERT_NE(s, nullptr);
+  audio.ResumeChannel(audio.CueSound(s));
+  std::vector<int16_t> out(4);
+  audio.MixForTest(out);
+  EXPECT_EQ(out, Samples({9, 8, 7, 9}));  // the flags of the load apply: it loops
+  // A second load of the path decodes afresh.
+  EXPECT_NE(audio.LoadSound(sounds.store(), good, 0), nullptr);
+  EXPECT_EQ(audio.LoadSound(sounds.store(), "incbin::test/missing", 0), nullptr);
+  EXPECT_EQ(audio.LoadSound(sounds.store(), "/nonexistent/krellix/Fire.wav", 0), nullptr);
+}
+
+TEST(AudioLoad, SoundsAreReadFromDiskOutsideTheStore) {
+  TempFolder dir;
+  dir.Write("beep.wav", AsString(WavBytes(8000, 1, 8, {200, 56})));
+  Audio audio;
+  ASSERT_TRUE(audio.OpenForTest(8000, 1));
+  const SoundHandle s = audio.LoadSound(AssetStore{}, dir.File("beep.wav"), 0);
+  ASSERT_NE(s, nullptr);
+  audio.ResumeChannel(audio.CueSound(s));
+  std::vector<int16_t> out(3);
+  audio.MixForTest(out);
+  EXPECT_EQ(out, Samples({72 * 256, -72 * 256, 0}));
+}
+
+TEST(AudioSilent, LoadsAndChecksButNothingPlays) {
+  Audio audio;  // never opened: no sound output
+  EXPECT_TRUE(audio.silent());
+  SoundStore sounds;
+  const SoundHandle s = audio.LoadSound(sounds.store(), sounds.Add(WavBytes(8000, 1, 16, {1})), 1);
+  ASSERT_NE(s, nullptr);
+  std::vector<uint8_t> cut = WavBytes(8000, 1, 16, {1, 2});
+  cut.resize(cut.size() - 1);
+  EXPECT_EQ(audio.LoadSound(sounds.store(), sounds.Add(cut), 0), nullptr);
+  const Channel a = audio.CueSound(s), b = audio.CueSound(s);
+  EXPECT_NE(a, 0u);
+  EXPECT_NE(b, 0u);
+  EXPECT_NE(a, b);
+  audio.SetChannelVolume(a, 0.5f);
+  audio.ResumeChannel(a);
+  EXPECT_FALSE(audio.ChannelPlaying(a));
+  audio.PauseChannel(a);
+  audio.StopChannel(b);
+  EXPECT_FALSE(audio.ChannelPlaying(b));
+  std::vector<int16_t> out(8, 3);
+  audio.MixForTest(out);
+  EXPECT_EQ(out, std::vector<int16_t>(8, 0));
+}
+
+// Sets environment variables for one scope and puts back what was there.
+class ScopedEnv {
+ public:
+  void Set(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        setenv(it->first, it->second->c_str(), 1);
+      else
+        unsetenv(it->first);
+    }
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST(AudioOutput, AnEffectPlayedByTheGameReachesTheDiskDriver) {
+  TempFolder dir;
+  // Stereo at the output's own rate: its samples reach the file unchanged.
+  const std::vector<int32_t> effect = Ramp(2 * 3000, -9000, 3);
+  const std::vector<uint8_t> wav = WavBytes(44100, 2, 16, effect);
+  {
+    ScopedEnv env;
+    env.Set("SDL_AUDIODRIVER", "disk");
+    env.Set("SDL_DISKAUDIOFILE", dir.File("out.raw"));
+    env.Set("SDL_DISKAUDIODELAY", "0");
+    PlatformOptions options;
+    options.folder = dir.path();
+    options.initVideo = false;
+    Platform pf(options);
+    ASSERT_FALSE(pf.audio.silent());
+    Game g(pf);
+    pf.assets.Register("sfx/test.wav", wav.data(), wav.size());
+    const SoundHandle s = pf.audio.LoadSound(pf.assets, "incbin::sfx/test.wav", 0);
+    ASSERT_NE(s, nullptr);
+    const fx record = fx::Play(g, s, 1.0f);
+    EXPECT_EQ(g.fxList.size(), 1u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pf.audio.ChannelPlaying(record.channel) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(pf.audio.ChannelPlaying(record.channel)) << "the effect never ended";
+    fx::check(g);
+    EXPECT_TRUE(g.fxList.empty());
+  }
+  const std::string raw = dir.Read("out.raw");
+  std::string expected;
+  for (int32_t v : effect) {
+    expected.push_back(static_cast<char>(v & 0xFF));
+    expected.push_back(static_cast<char>((v >> 8) & 0xFF));
+  }
+  const size_t at = raw.find(expected);
+  ASSERT_NE(at, std::string::npos) << "the effect is not in the " << raw.size() << " bytes";
+  EXPECT_EQ(at % 4, 0u);  // on a frame boundary
+}
+
+}  // namespace
+}  // namespace platform
