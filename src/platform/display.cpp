@@ -1,23 +1,258 @@
-// STUB: replaced by the real display.
+// The desktop-fullscreen window, its renderer and the canvas, the mode list, and presenting
+// the canvas paced to the chosen rate.
 #include "platform/display.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include "platform/clock.h"
+#include "platform/fatal.h"
+#include "platform/sdl_internals.h"
+
 namespace platform {
-Display::Display(Clock& clock) : clock_(clock) {}
-Display::~Display() {}
-int32_t Display::CountGraphicsModes() { return useTestModes_ ? static_cast<int32_t>(testModes_.size()) : 1; }
-bool Display::GetGraphicsMode(int32_t index, int32_t& w, int32_t& h, int32_t& d, int32_t& hz) {
-  DisplayMode m{1024, 768, 32, 60};
-  if (useTestModes_) { if (index < 0 || index >= (int32_t)testModes_.size()) return false; m = testModes_[index]; }
-  w = m.width; h = m.height; d = m.depth; hz = m.hertz; return true;
+namespace {
+
+// The display that the exit cleanup gives back. A function pointer cannot carry it.
+Display* g_openDisplay = nullptr;
+
+void Destroy(DisplayInternals& in) {
+  // Textures die with their renderer; the token tells the images' caches so.
+  in.life.reset();
+  in.font.reset();
+  if (in.renderer != nullptr) SDL_DestroyRenderer(in.renderer);
+  if (in.window != nullptr) SDL_DestroyWindow(in.window);
+  in.renderer = nullptr;
+  in.window = nullptr;
+  in.canvas = nullptr;
+  in.rendererName.clear();
 }
-bool Display::GraphicsModeExists(int32_t w, int32_t h, int32_t d, int32_t hz) {
-  for (int32_t i = 0; i < CountGraphicsModes(); ++i) { int32_t a, b, c, e; GetGraphicsMode(i, a, b, c, e); if (a == w && b == h && c == d && (hz == 0 || e == hz)) return true; }
+
+void CloseOpenDisplay() {
+  if (g_openDisplay != nullptr) Destroy(*g_openDisplay->internals());
+  g_openDisplay = nullptr;
+}
+
+// Bits per pixel as the game counts them: 24 colour bits in a 32-bit pixel is a 32-bit mode.
+int32_t DepthOf(uint32_t format) {
+  if (SDL_BITSPERPIXEL(format) == 24 && SDL_BYTESPERPIXEL(format) == 4) return 32;
+  return static_cast<int32_t>(SDL_BITSPERPIXEL(format));
+}
+
+int32_t DesktopHertz(int32_t displayIndex) {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(displayIndex, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+int RenderDriverIndex(const char* name) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcasecmp(info.name, name) == 0) return i;
+  }
+  return -1;
+}
+
+// Sleeps to about 1.5 ms before the deadline (sleep is coarse), then spins on the counter.
+void WaitUntil(const Clock& clock, int64_t deadlineUs) {
+  constexpr int64_t kSpinUs = 1500;
+  for (int64_t left = deadlineUs - clock.MicroSecs(); left > 0;
+       left = deadlineUs - clock.MicroSecs()) {
+    if (left > kSpinUs + 1000) SDL_Delay(static_cast<uint32_t>((left - kSpinUs) / 1000));
+  }
+}
+
+}  // namespace
+
+SDL_Rect LetterboxRect(int32_t outWidth, int32_t outHeight, int32_t canvasWidth,
+                       int32_t canvasHeight) {
+  if (outWidth <= 0 || outHeight <= 0 || canvasWidth <= 0 || canvasHeight <= 0) return {};
+  // Compare w * ch with h * cw exactly: bars go on the sides when the output is the wider.
+  int32_t w = outWidth, h = outHeight;
+  if (int64_t{outWidth} * canvasHeight > int64_t{outHeight} * canvasWidth)
+    w = static_cast<int32_t>((int64_t{outHeight} * canvasWidth + canvasHeight / 2) / canvasHeight);
+  else
+    h = static_cast<int32_t>((int64_t{outWidth} * canvasHeight + canvasWidth / 2) / canvasWidth);
+  return {(outWidth - w) / 2, (outHeight - h) / 2, w, h};
+}
+
+void ComposeWindow(DisplayInternals& in) {
+  SDL_SetRenderTarget(in.renderer, nullptr);
+  SDL_SetRenderDrawBlendMode(in.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(in.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(in.renderer);
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(in.renderer, &outW, &outH);
+  const SDL_Rect dst = LetterboxRect(outW, outH, in.canvasWidth, in.canvasHeight);
+  SDL_RenderCopy(in.renderer, in.canvas, nullptr, &dst);
+}
+
+Display::Display(Clock& clock) : clock_(clock), internals_(new DisplayInternals) {}
+
+Display::~Display() {
+  CloseWindow();
+  delete internals_;
+  internals_ = nullptr;
+}
+
+int32_t Display::CountGraphicsModes() {
+  if (useTestModes_) return static_cast<int32_t>(testModes_.size());
+  DisplayInternals& in = *internals_;
+  if (!in.modesRead) {
+    in.modesRead = true;
+    const bool video = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    for (int i = 0, n = video ? SDL_GetNumDisplayModes(0) : 0; i < n; ++i) {
+      SDL_DisplayMode mode;
+      if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+      in.modes.push_back({mode.w, mode.h, DepthOf(mode.format), mode.refresh_rate});
+    }
+    // The canvas is shown on the desktop as it is, so its size is always to be had at the
+    // desktop's depth and rate; with no desktop to ask, at 32 bits and the display's own rate.
+    DisplayMode canvas{1024, 768, 32, 0};
+    SDL_DisplayMode desktop;
+    if (video && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.format != 0) {
+      canvas.depth = DepthOf(desktop.format);
+      canvas.hertz = desktop.refresh_rate;
+    }
+    const bool listed = std::any_of(in.modes.begin(), in.modes.end(), [&](const DisplayMode& m) {
+      return m.width == canvas.width && m.height == canvas.height && m.depth == canvas.depth &&
+             m.hertz == canvas.hertz;
+    });
+    if (!listed) in.modes.push_back(canvas);
+  }
+  return static_cast<int32_t>(in.modes.size());
+}
+
+bool Display::GetGraphicsMode(int32_t index, int32_t& width, int32_t& height, int32_t& depth,
+                              int32_t& hertz) {
+  if (index < 0 || index >= CountGraphicsModes()) return false;
+  const DisplayMode& m = useTestModes_ ? testModes_[index] : internals_->modes[index];
+  width = m.width;
+  height = m.height;
+  depth = m.depth;
+  hertz = m.hertz;
+  return true;
+}
+
+bool Display::GraphicsModeExists(int32_t width, int32_t height, int32_t depth, int32_t hertz) {
+  for (int32_t i = 0, n = CountGraphicsModes(); i < n; ++i) {
+    int32_t w = 0, h = 0, d = 0, hz = 0;
+    GetGraphicsMode(i, w, h, d, hz);
+    if (w == width && h == height && d == depth && (hertz == 0 || hz == hertz)) return true;
+  }
   return false;
 }
-void Display::SetModeListForTest(std::vector<DisplayMode> modes) { testModes_ = std::move(modes); useTestModes_ = true; }
-bool Display::Graphics(int32_t, int32_t, int32_t, int32_t, int32_t) { return true; }
-bool Display::IsOpen() const { return false; }
-void Display::HideMouse() {}
-void Display::Flip(int32_t) {}
-void Display::CloseWindow() {}
+
+void Display::SetModeListForTest(std::vector<DisplayMode> modes) {
+  testModes_ = std::move(modes);
+  useTestModes_ = true;
+}
+
+bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t hertz,
+                       int32_t /*flags*/) {
+  CloseWindow();
+  lastError_.clear();
+  if (width <= 0 || height <= 0) {
+    lastError_ = "the canvas size " + std::to_string(width) + " x " + std::to_string(height) +
+                 " is not a size";
+    return false;
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    lastError_ = std::string("no video device could be started (") + SDL_GetError() + ")";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  // OpenGL first, the software renderer when OpenGL cannot be had; a renderer named in
+  // SDL's own setting goes before both.
+  std::vector<std::string> candidates;
+  if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); hint != nullptr && *hint != 0)
+    candidates.emplace_back(hint);
+  for (const char* name : {"opengl", "software"})
+    if (std::find(candidates.begin(), candidates.end(), name) == candidates.end())
+      candidates.emplace_back(name);
+
+  DisplayInternals& in = *internals_;
+  std::string tried;
+  for (const std::string& name : candidates) {
+    const int index = RenderDriverIndex(name.c_str());
+    if (index < 0) continue;
+    const bool gl = name.rfind("opengl", 0) == 0;
+    const uint32_t windowFlags =
+        SDL_WINDOW_FULLSCREEN_DESKTOP | (gl ? uint32_t{SDL_WINDOW_OPENGL} : 0u);
+    in.window = SDL_CreateWindow("Krellix", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                 height, windowFlags);
+    if (in.window == nullptr) {
+      tried += (tried.empty() ? "" : "; ") + name + ": no window (" + SDL_GetError() + ")";
+      continue;
+    }
+    in.renderer = SDL_CreateRenderer(in.window, index, SDL_RENDERER_TARGETTEXTURE);
+    if (in.renderer != nullptr)
+      in.canvas = SDL_CreateTexture(in.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    width, height);
+    if (in.canvas == nullptr || SDL_SetRenderTarget(in.renderer, in.canvas) != 0) {
+      tried += (tried.empty() ? "" : "; ") + name + ": " + SDL_GetError();
+      CloseWindow();
+      continue;
+    }
+    in.rendererName = name;
+    break;
+  }
+  if (in.canvas == nullptr) {
+    lastError_ = tried.empty()
+                     ? "SDL offers neither an OpenGL nor a software renderer"
+                     : "neither an OpenGL nor a software renderer could be made (" + tried + ")";
+    return false;
+  }
+  in.canvasWidth = width;
+  in.canvasHeight = height;
+  in.life = std::make_shared<int>(0);
+  SDL_SetTextureScaleMode(in.canvas, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(in.canvas, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(in.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(in.renderer);
+
+  // The rate to keep: the one asked for, or the display's own (60 when it does not say).
+  // Vertical sync paces us only when the display runs at exactly that rate.
+  const int32_t displayHertz = DesktopHertz(SDL_GetWindowDisplayIndex(in.window));
+  pacedHertz_ = hertz > 0 ? hertz : displayHertz > 0 ? displayHertz : 60;
+  vsync_ = displayHertz == pacedHertz_ && SDL_RenderSetVSync(in.renderer, 1) == 0;
+  in.pacer.Start(pacedHertz_, vsync_);
+
+  g_openDisplay = this;
+  SetExitCleanup(&CloseOpenDisplay);
+  return true;
+}
+
+bool Display::IsOpen() const { return internals_ != nullptr && internals_->canvas != nullptr; }
+
+void Display::HideMouse() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(SDL_DISABLE);
+}
+
+void Display::Flip(int32_t sync) {
+  if (!IsOpen()) return;
+  DisplayInternals& in = *internals_;
+  // A scripted clock (tests, replays) runs as fast as it is driven.
+  const bool paced = sync != 0 && !clock_.scripted();
+  if (paced) WaitUntil(clock_, in.pacer.BeforePresent(clock_.MicroSecs()));
+  ComposeWindow(in);
+  SDL_RenderPresent(in.renderer);
+  SDL_SetRenderTarget(in.renderer, in.canvas);
+  if (paced) {
+    WaitUntil(clock_, in.pacer.AfterPresent(clock_.MicroSecs()));
+    if (vsync_ && !in.pacer.vsync()) {
+      SDL_RenderSetVSync(in.renderer, 0);
+      vsync_ = false;
+    }
+  }
+}
+
+void Display::CloseWindow() {
+  if (internals_ == nullptr) return;
+  if (g_openDisplay == this) {
+    g_openDisplay = nullptr;
+    SetExitCleanup(nullptr);
+  }
+  Destroy(*internals_);
+}
+
 }  // namespace platform

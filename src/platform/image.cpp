@@ -106,21 +106,23 @@ std::unique_ptr<Image> ImageFromPicture(const Picture& picture, int32_t cellW, i
   return image;
 }
 
+namespace {
+std::unique_ptr<Picture> LoadPicture(const AssetStore& store, std::string_view path) {
+  const auto bytes = ReadAsset(store, path);
+  return bytes ? DecodePng(*bytes) : nullptr;
+}
+}  // namespace
+
 std::unique_ptr<Image> LoadAnimImage(const AssetStore& store, std::string_view path, int32_t cellW,
                                      int32_t cellH, int32_t first, int32_t count, int32_t flags) {
-  const auto bytes = ReadAsset(store, path);
-  if (!bytes) return nullptr;
-  const auto picture = DecodePng(*bytes);
-  if (!picture) return nullptr;
-  return ImageFromPicture(*picture, cellW, cellH, first, count, flags);
+  const auto picture = LoadPicture(store, path);
+  return picture ? ImageFromPicture(*picture, cellW, cellH, first, count, flags) : nullptr;
 }
 
 std::unique_ptr<Image> LoadImage(const AssetStore& store, std::string_view path, int32_t flags) {
-  const auto bytes = ReadAsset(store, path);
-  if (!bytes) return nullptr;
-  const auto picture = DecodePng(*bytes);
-  if (!picture) return nullptr;
-  return ImageFromPicture(*picture, picture->width, picture->height, 0, 1, flags);
+  const auto picture = LoadPicture(store, path);
+  return picture ? ImageFromPicture(*picture, picture->width, picture->height, 0, 1, flags)
+                 : nullptr;
 }
 
 void MidHandleImage(Image& image) {

@@ -1,0 +1,49 @@
+#include "platform/frame_pacer.h"
+
+namespace platform {
+namespace {
+// A present that comes back sooner than this share of a period was not held by the display.
+constexpr int64_t kEarlyNumerator = 3, kEarlyDenominator = 4;
+// A driver may queue a frame or two before it blocks; more than that in a row means vertical
+// sync does not pace us, and the timer takes over.
+constexpr int32_t kEarlyReturnsBeforeTimer = 3;
+}  // namespace
+
+void FramePacer::Start(int32_t hertz, bool vsync) {
+  // Rounded up, so that the frames never come faster than the rate.
+  periodUs_ = (1000000 + hertz - 1) / hertz;
+  vsync_ = vsync;
+  deadlineUs_ = -1;
+  lastShownUs_ = -1;
+  earlyReturns_ = 0;
+}
+
+int64_t FramePacer::BeforePresent(int64_t nowUs) {
+  if (vsync_) return nowUs;
+  // A frame late by more than a whole period starts a new schedule rather than rushing the
+  // next ones to catch up.
+  if (deadlineUs_ < 0 || nowUs - deadlineUs_ > periodUs_) deadlineUs_ = nowUs;
+  return deadlineUs_;
+}
+
+int64_t FramePacer::AfterPresent(int64_t nowUs) {
+  if (!vsync_) {
+    deadlineUs_ += periodUs_;
+    return nowUs;
+  }
+  if (lastShownUs_ >= 0 &&
+      (nowUs - lastShownUs_) * kEarlyDenominator < periodUs_ * kEarlyNumerator) {
+    const int64_t shown = lastShownUs_ + periodUs_;
+    lastShownUs_ = shown;
+    if (++earlyReturns_ >= kEarlyReturnsBeforeTimer) {
+      vsync_ = false;
+      deadlineUs_ = shown + periodUs_;
+    }
+    return shown;
+  }
+  earlyReturns_ = 0;
+  lastShownUs_ = nowUs;
+  return nowUs;
+}
+
+}  // namespace platform

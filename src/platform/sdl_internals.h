@@ -1,0 +1,42 @@
+// What the display and the draw service share: the SDL window, its renderer and the canvas
+// texture that all drawing goes to. Only the platform includes this.
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/frame_pacer.h"
+#include "platform/image.h"
+
+namespace platform {
+
+struct DisplayInternals {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* canvas = nullptr;  // the render target between flips
+  int32_t canvasWidth = 0;
+  int32_t canvasHeight = 0;
+  std::string rendererName;
+  // Lives exactly as long as the renderer; textures made on it remember it (DrawCache).
+  std::shared_ptr<const void> life;
+
+  std::vector<DisplayMode> modes;  // the display's list, read once
+  bool modesRead = false;
+  FramePacer pacer;
+
+  std::unique_ptr<Image> font;  // the built-in text font, made on first use by the draw service
+};
+
+// Where the canvas lands in an output of the given size: as large as fits, aspect kept,
+// centred (the rest are black bars).
+SDL_Rect LetterboxRect(int32_t outWidth, int32_t outHeight, int32_t canvasWidth,
+                       int32_t canvasHeight);
+
+// Draws the canvas, letterboxed, on the window's back buffer without presenting it; the
+// render target is the window afterwards.
+void ComposeWindow(DisplayInternals& in);
+
+}  // namespace platform

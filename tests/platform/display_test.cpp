@@ -1,0 +1,291 @@
+// The display on SDL's offscreen driver: opening and its failures, the mode list, the canvas
+// letterboxed on the window, the exit cleanup, and the frame pacing (its schedule exactly on
+// made-up times, the real thing only measured and held to "never faster").
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/fatal.h"
+#include "platform/frame_pacer.h"
+#include "platform/platform.h"
+#include "platform/sdl_internals.h"
+
+namespace platform {
+namespace {
+
+PlatformOptions VideoOnly() {
+  PlatformOptions options;
+  options.openAudio = false;
+  return options;
+}
+
+// Sets an environment variable for one scope (SDL reads these when its video starts).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(FramePacer, TimerKeepsADeadlineScheduleAndNeverRushes) {
+  FramePacer pacer;
+  pacer.Start(75, false);
+  EXPECT_EQ(pacer.periodUs(), 13334);  // rounded up, never faster than 75 a second
+  int64_t now = 1000;
+  std::vector<int64_t> shown;
+  // Frames that take 2 ms, then one of 20 ms, then 2 ms again, then one very late.
+  for (int64_t work : {2000, 2000, 2000, 20000, 2000, 2000, 50000, 2000}) {
+    now += work;
+    now = std::max(now, pacer.BeforePresent(now));
+    shown.push_back(now);
+    now = std::max(now, pacer.AfterPresent(now));
+  }
+  const int64_t p = 13334;
+  // On the schedule from the first frame; the 20 ms frame is shown late and the next one
+  // takes up the schedule again; a frame more than a period late starts a new schedule.
+  const std::vector<int64_t> expected = {
+      3000,         3000 + p,     3000 + 2 * p,         3000 + 2 * p + 20000,
+      3000 + 4 * p, 3000 + 5 * p, 3000 + 5 * p + 50000, 3000 + 6 * p + 50000};
+  EXPECT_EQ(shown, expected);
+}
+
+TEST(FramePacer, VsyncThatHoldsIsLeftAlone) {
+  FramePacer pacer;
+  pacer.Start(60, true);
+  int64_t now = 0;
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(pacer.BeforePresent(now), now);
+    now = (i + 1) * 16667;  // the present comes back at the next refresh
+    EXPECT_EQ(pacer.AfterPresent(now), now);
+  }
+  // A missed refresh is fine too: it is never early.
+  now += 2 * 16667;
+  EXPECT_EQ(pacer.AfterPresent(now), now);
+  EXPECT_TRUE(pacer.vsync());
+}
+
+TEST(FramePacer, VsyncThatReturnsAtOnceIsWaitedOutThenReplaced) {
+  FramePacer pacer;
+  pacer.Start(60, true);
+  const int64_t p = pacer.periodUs();
+  int64_t now = 5000;
+  std::vector<int64_t> shown;
+  for (int i = 0; i < 6; ++i) {
+    now = std::max(now, pacer.BeforePresent(now));
+    now += 100;  // the present does not wait
+    now = std::max(now, pacer.AfterPresent(now));
+    shown.push_back(now);
+    now += 1000;  // the next frame's drawing
+  }
+  // The first present sets the beat; each early one is held to a full period; after three in
+  // a row the timer takes over on the same beat.
+  EXPECT_FALSE(pacer.vsync());
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i] - shown[i - 1], p) << i;
+  EXPECT_EQ(shown[3], shown[0] + 3 * p);
+}
+
+TEST(Letterbox, KeepsTheAspectWithBarsOnTheLongSide) {
+  struct Case {
+    int32_t w, h;
+    SDL_Rect expected;
+  };
+  for (const Case& c : {Case{1024, 768, {0, 0, 1024, 768}},
+                        {1920, 1080, {240, 0, 1440, 1080}},
+                        {1280, 1024, {0, 32, 1280, 960}},
+                        {800, 600, {0, 0, 800, 600}},
+                        {1000, 1000, {0, 125, 1000, 750}},
+                        {2560, 1080, {560, 0, 1440, 1080}},
+                        {1366, 768, {171, 0, 1024, 768}},
+                        {0, 768, {0, 0, 0, 0}}}) {
+    const SDL_Rect r = LetterboxRect(c.w, c.h, 1024, 768);
+    EXPECT_TRUE(r.x == c.expected.x && r.y == c.expected.y && r.w == c.expected.w &&
+                r.h == c.expected.h)
+        << c.w << "x" << c.h << ": " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  }
+}
+
+TEST(Display, OpensOnTheOffscreenDriverWithTheCanvasInItsModeList) {
+  Platform pf(VideoOnly());
+  Display& display = pf.display;
+  EXPECT_FALSE(display.IsOpen());
+  // The offscreen desktop is 24-bit colour in 32-bit pixels: a 32-bit mode.
+  ASSERT_GE(display.CountGraphicsModes(), 1);
+  EXPECT_TRUE(display.GraphicsModeExists(1024, 768, 32, 0));
+  EXPECT_FALSE(display.GraphicsModeExists(1024, 768, 16, 0));
+  int32_t w = 0, h = 0, d = 0, hz = 0;
+  for (int32_t i = 0; i < display.CountGraphicsModes(); ++i) {
+    ASSERT_TRUE(display.GetGraphicsMode(i, w, h, d, hz));
+    EXPECT_GT(w, 0);
+    EXPECT_GT(d, 0);
+  }
+  EXPECT_FALSE(display.GetGraphicsMode(display.CountGraphicsModes(), w, h, d, hz));
+  EXPECT_FALSE(display.GetGraphicsMode(-1, w, h, d, hz));
+
+  ASSERT_TRUE(display.Graphics(1024, 768, 32, 0, 0)) << display.LastError();
+  EXPECT_TRUE(display.IsOpen());
+  EXPECT_EQ(display.internals()->rendererName, "opengl");
+  EXPECT_EQ(SDL_GetWindowTitle(display.internals()->window), std::string("Krellix"));
+  EXPECT_NE(SDL_GetWindowFlags(display.internals()->window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  // The offscreen display states no rate: its own rate is taken as 60, kept by the timer.
+  EXPECT_EQ(display.PacedHertz(), 60);
+  EXPECT_FALSE(display.UsesVsync());
+  display.HideMouse();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+  display.SetModeListForTest({{1024, 768, 16, 60}, {1024, 768, 16, 85}});
+  EXPECT_EQ(display.CountGraphicsModes(), 2);
+  EXPECT_TRUE(display.GraphicsModeExists(1024, 768, 16, 85));
+  EXPECT_FALSE(display.GraphicsModeExists(1024, 768, 16, 75));
+  EXPECT_FALSE(display.GraphicsModeExists(1024, 768, 32, 0));
+}
+
+// On the software renderer: the offscreen driver's OpenGL surface keeps the size the window
+// was made with, so only the software renderer shows a resized window. The composing is the
+// same code on both.
+TEST(Display, CanvasIsLetterboxedOnAWideWindow) {
+  Platform pf(VideoOnly());
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
+  DisplayInternals& in = *pf.display.internals();
+  SDL_SetWindowFullscreen(in.window, 0);
+  SDL_SetWindowSize(in.window, 1280, 720);
+  SDL_PumpEvents();
+  int outW = 0, outH = 0;
+  SDL_SetRenderTarget(in.renderer, nullptr);
+  SDL_GetRendererOutputSize(in.renderer, &outW, &outH);
+  SDL_SetRenderTarget(in.renderer, in.canvas);
+  ASSERT_EQ(outW, 1280);
+  ASSERT_EQ(outH, 720);
+
+  // A white canvas with a red top-left pixel.
+  Picture white;
+  white.width = 1024;
+  white.height = 768;
+  white.hasAlpha = true;
+  white.pixels.assign(1024 * 768, 0xFFFFFFFF);
+  white.pixels[0] = 0xFFFF0000;
+  auto image = ImageFromPicture(white, 1024, 768, 0, 1, 0);
+  pf.draw.DrawImage(*image, 0, 0, 0);
+  pf.display.Flip(0);  // the real way through, then once more to read it before it is shown
+  ComposeWindow(in);
+  std::vector<uint32_t> window(1280 * 720);
+  ASSERT_EQ(
+      SDL_RenderReadPixels(in.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, window.data(), 1280 * 4),
+      0);
+  SDL_SetRenderTarget(in.renderer, in.canvas);
+  // 960 x 720 in the middle, bars of 160 on either side.
+  auto at = [&](int32_t x, int32_t y) { return window[y * 1280 + x] & 0xFFFFFFu; };
+  EXPECT_EQ(at(0, 360), 0u);
+  EXPECT_EQ(at(159, 719), 0u);
+  EXPECT_EQ(at(1120, 0), 0u);
+  EXPECT_EQ(at(1279, 360), 0u);
+  EXPECT_EQ(at(161, 1), 0xFFFFFFu);
+  EXPECT_EQ(at(640, 360), 0xFFFFFFu);
+  EXPECT_EQ(at(1118, 718), 0xFFFFFFu);
+  EXPECT_EQ(at(160, 0) >> 16, 0xFFu);
+  // Drawing still goes to the canvas afterwards.
+  pf.draw.Cls();
+  EXPECT_EQ(pf.draw.ReadCanvas()[0], 0xFF000000u);
+}
+
+TEST(Display, FailsCleanlyWithoutAVideoDriver) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "krellix-no-such-driver");
+  Platform pf(VideoOnly());
+  EXPECT_FALSE(pf.sdl.video);
+  EXPECT_FALSE(pf.display.Graphics(1024, 768, 32, 0, 0));
+  EXPECT_FALSE(pf.display.IsOpen());
+  EXPECT_NE(pf.display.LastError().find("no video device"), std::string::npos)
+      << pf.display.LastError();
+  EXPECT_NE(pf.display.LastError().find("krellix-no-such-driver"), std::string::npos)
+      << pf.display.LastError();
+  // The mode list still offers the canvas, so start-up reaches the message above.
+  EXPECT_TRUE(pf.display.GraphicsModeExists(1024, 768, 32, 0));
+  pf.display.HideMouse();
+  pf.display.Flip(-1);
+}
+
+TEST(Display, FallsBackToTheSoftwareRendererWithoutOpenGl) {
+  ScopedEnv egl("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so");
+  ScopedEnv gl("SDL_VIDEO_GL_DRIVER", "/nonexistent/libGL.so");
+  Platform pf(VideoOnly());
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "krellix-no-such-renderer");
+  ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
+  EXPECT_EQ(pf.display.internals()->rendererName, "software");
+}
+
+TEST(Display, FlipIsNeverFasterThanTheChosenRate) {
+  Platform pf(VideoOnly());
+  ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 50, 0)) << pf.display.LastError();
+  EXPECT_EQ(pf.display.PacedHertz(), 50);
+  // The first flip starts the beat at once; 25 more come no sooner than 25 periods later.
+  constexpr int kFrames = 25;
+  const int64_t start = pf.clock.MicroSecs();
+  for (int i = 0; i <= kFrames; ++i) pf.display.Flip(-1);
+  const int64_t took = pf.clock.MicroSecs() - start;
+  std::cout << "[ measured ] " << kFrames << " paced flips at 50 Hz: mean "
+            << static_cast<double>(took) / kFrames / 1000.0 << " ms a frame\n";
+  EXPECT_GE(took, kFrames * 20000 - 500);
+}
+
+TEST(Display, ScriptedClockFlipsAtOnce) {
+  PlatformOptions options = VideoOnly();
+  options.scriptedClock = true;
+  Platform pf(options);
+  ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 10, 0));
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 30; ++i) pf.display.Flip(-1);  // 3 s if paced
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+TEST(DisplayDeathTest, EveryExitGivesTheDisplayBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Open at the exit: the cleanup closes it first, normal or fatal. (Functions registered
+  // with atexit run after it, and the platform is never destroyed here.)
+  static Platform* leftOpen = nullptr;
+  EXPECT_EXIT(
+      {
+        leftOpen = new Platform(VideoOnly());
+        if (!leftOpen->display.Graphics(1024, 768, 32, 0, 0)) std::_Exit(3);
+        std::atexit([] {
+          if (leftOpen->display.IsOpen()) std::_Exit(7);
+        });
+        End();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        auto* pf = new Platform(VideoOnly());
+        if (!pf->display.Graphics(1024, 768, 32, 0, 0)) std::_Exit(3);
+        RuntimeError("gone");
+      },
+      ::testing::ExitedWithCode(255), "^gone$");
+  // Closed before the exit: nothing is left for the cleanup to touch.
+  EXPECT_EXIT(
+      {
+        {
+          Platform pf(VideoOnly());
+          if (!pf.display.Graphics(1024, 768, 32, 0, 0)) std::_Exit(3);
+        }
+        End();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace platform
