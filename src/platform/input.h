@@ -43,7 +43,7 @@ class Input {
 
   // Takes one event as if the system had sent it (tests, replays).
   void Feed(const InputEvent& event);
-  // Called at the start of every keyboard call instead of reading the system's queue when
+  // Called at the start of every keyboard call, after the system's queue has been read, when
   // set (a replay's script, a test's scripted key releases).
   void SetEventSource(std::function<void(Input&)> source);
   // Reads the system's events; only once the display is open (set by start-up).

@@ -1,0 +1,419 @@
+// The keyboard through SDL's own event queue on its headless video driver, and the joypad
+// through SDL's virtual joysticks: key codes by position, held keys and counted presses, the
+// typed characters, the flush, focus and quit; the ports, axis, buttons, hits between
+// samples, and a pad that is unplugged and plugged back in.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/test_world.h"
+
+namespace {
+
+using platform::Input;
+
+struct SdlInput : ::testing::Test {
+  TempFolder folder;
+  platform::Platform pf{Options(folder.path())};
+  Input& in = pf.input;
+
+  SdlInput() {
+    in.EnableSystemEvents(true);
+    in.FlushKeys();  // whatever SDL queued while starting
+  }
+
+  static platform::PlatformOptions Options(const std::string& dir) {
+    platform::PlatformOptions o;
+    o.folder = dir;
+    o.scriptedClock = true;
+    o.openAudio = false;
+    return o;
+  }
+
+  // A key event at a position; `sym` is what the layout prints on it.
+  static void Key(SDL_Scancode sc, bool down, bool repeat = false, SDL_Keycode sym = 0) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = sym != 0 ? sym : SDL_GetKeyFromScancode(sc);
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  static void Tap(SDL_Scancode sc) {
+    Key(sc, true);
+    Key(sc, false);
+  }
+  static void Text(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  static void Window(SDL_WindowEventID what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(what);
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+
+  std::vector<int32_t> Drain() {
+    std::vector<int32_t> out;
+    for (int32_t c = in.GetChar(); c != 0; c = in.GetChar()) out.push_back(c);
+    return out;
+  }
+  // Codes with a held flag or a pending hit (the hits are used up).
+  std::vector<int32_t> Touched() {
+    std::vector<int32_t> out;
+    for (int32_t k = 0; k < 256; ++k) {
+      const int32_t down = in.KeyDown(k);
+      if (in.KeyHit(k) != 0 || down != 0) out.push_back(k);
+    }
+    return out;
+  }
+};
+
+TEST_F(SdlInput, KeysAreCodedByTheirPosition) {
+  const struct {
+    SDL_Scancode sc;
+    int32_t code;
+  } cases[] = {
+      {SDL_SCANCODE_A, 65},       {SDL_SCANCODE_Z, 90},      {SDL_SCANCODE_0, 48},
+      {SDL_SCANCODE_1, 49},       {SDL_SCANCODE_9, 57},      {SDL_SCANCODE_SPACE, 32},
+      {SDL_SCANCODE_ESCAPE, 27},  {SDL_SCANCODE_RETURN, 13}, {SDL_SCANCODE_BACKSPACE, 8},
+      {SDL_SCANCODE_TAB, 9},      {SDL_SCANCODE_LEFT, 37},   {SDL_SCANCODE_UP, 38},
+      {SDL_SCANCODE_RIGHT, 39},   {SDL_SCANCODE_DOWN, 40},   {SDL_SCANCODE_LSHIFT, 160},
+      {SDL_SCANCODE_RSHIFT, 161}, {SDL_SCANCODE_LCTRL, 162}, {SDL_SCANCODE_RCTRL, 163},
+      {SDL_SCANCODE_LALT, 164},   {SDL_SCANCODE_RALT, 165},  {SDL_SCANCODE_LGUI, 91},
+      {SDL_SCANCODE_RGUI, 92},    {SDL_SCANCODE_F1, 112},    {SDL_SCANCODE_F12, 123},
+      {SDL_SCANCODE_KP_0, 96},    {SDL_SCANCODE_KP_9, 105},  {SDL_SCANCODE_DELETE, 46},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.sc));
+    Key(c.sc, true);
+    EXPECT_EQ(in.KeyDown(c.code), 1);
+    EXPECT_EQ(Touched(), std::vector<int32_t>{c.code});
+    Key(c.sc, false);
+    EXPECT_EQ(Touched(), std::vector<int32_t>{});
+  }
+  // A layout that prints Y where a US keyboard has Z: still the key of code 90.
+  Key(SDL_SCANCODE_Z, true, false, SDLK_y);
+  EXPECT_EQ(in.KeyDown(90), 1);
+  EXPECT_EQ(in.KeyHit(90), 1);
+  EXPECT_EQ(in.KeyHit(89), 0);
+  Key(SDL_SCANCODE_Z, false, false, SDLK_y);
+  EXPECT_EQ(in.KeyDown(90), 0);
+  // A key without a code gives no presses.
+  Tap(SDL_SCANCODE_MUTE);
+  EXPECT_EQ(Touched(), std::vector<int32_t>{});
+}
+
+TEST_F(SdlInput, HeldFlagsAndCountedPressesIgnoreAutoRepeat) {
+  Key(SDL_SCANCODE_RIGHT, true);
+  for (int i = 0; i < 5; ++i) Key(SDL_SCANCODE_RIGHT, true, true);
+  EXPECT_EQ(in.KeyDown(39), 1);
+  EXPECT_EQ(in.KeyHit(39), 1);
+  EXPECT_EQ(in.KeyHit(39), 0) << "reading the count clears it";
+  Key(SDL_SCANCODE_RIGHT, false);
+  EXPECT_EQ(in.KeyDown(39), 0);
+
+  // Pressed twice between two reads.
+  Tap(SDL_SCANCODE_M);
+  Tap(SDL_SCANCODE_M);
+  EXPECT_EQ(in.KeyHit(77), 2);
+
+  // Pressed and released between two reads: a hit, never seen held.
+  Tap(SDL_SCANCODE_SPACE);
+  EXPECT_EQ(in.KeyDown(32), 0);
+  EXPECT_EQ(in.KeyHit(32), 1);
+
+  // A busy wait on KeyDown sees the release arrive.
+  Key(SDL_SCANCODE_P, true);
+  EXPECT_EQ(in.KeyDown(80), 1);
+  Key(SDL_SCANCODE_P, false);
+  EXPECT_EQ(in.KeyDown(80), 0);
+  EXPECT_EQ(in.KeyDown(-1) + in.KeyHit(256), 0);
+}
+
+TEST_F(SdlInput, TypedCharactersQueueInOrderWithReturnAndBackspaceOnEveryRepeat) {
+  Key(SDL_SCANCODE_A, true);
+  Text("a");
+  Key(SDL_SCANCODE_A, true, true);
+  Text("a");
+  Key(SDL_SCANCODE_A, false);
+  Text("\xC3\xA9\xE2\x82\xAC");  // e acute, euro sign
+  Text("\xF0\x9F\x98\x80");      // beyond 16 bits: skipped
+  Text("\x80Q\xC3");             // a stray continuation byte, Q, a cut-off sequence
+  Key(SDL_SCANCODE_BACKSPACE, true);
+  Key(SDL_SCANCODE_BACKSPACE, true, true);
+  Key(SDL_SCANCODE_BACKSPACE, false);
+  Key(SDL_SCANCODE_RETURN, true);
+  Key(SDL_SCANCODE_RETURN, true, true);
+  Key(SDL_SCANCODE_RETURN, false);
+  Tap(SDL_SCANCODE_LEFT);  // types nothing
+  Tap(SDL_SCANCODE_F1);
+  EXPECT_EQ(Drain(), (std::vector<int32_t>{'a', 'a', 0xE9, 0x20AC, 'Q', 8, 8, 13, 13}));
+  EXPECT_EQ(in.GetChar(), 0);
+}
+
+TEST_F(SdlInput, TheQueueHolds256AndDropsTheNext) {
+  std::string all;
+  for (int i = 0; i < 257; ++i) all += static_cast<char>('a' + i % 26);
+  for (size_t at = 0; at < all.size(); at += 20) Text(all.substr(at, 20).c_str());
+  const std::vector<int32_t> got = Drain();
+  ASSERT_EQ(got.size(), 256u);
+  for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], all[i]) << i;
+  // With room again, characters are taken once more.
+  Text("z");
+  EXPECT_EQ(in.GetChar(), 'z');
+}
+
+TEST_F(SdlInput, FlushForgetsKeysAndCharactersUntilTheKeyIsPressedAgain) {
+  Key(SDL_SCANCODE_RIGHT, true);
+  Tap(SDL_SCANCODE_ESCAPE);
+  Text("abc");
+  in.FlushKeys();                       // takes the pending events in first, then clears them
+  Key(SDL_SCANCODE_RIGHT, true, true);  // still held: its auto-repeat
+  EXPECT_EQ(in.KeyDown(39), 0);
+  EXPECT_EQ(in.KeyHit(39), 0);
+  EXPECT_EQ(in.KeyHit(27), 0);
+  EXPECT_EQ(in.GetChar(), 0);
+  Key(SDL_SCANCODE_RIGHT, false);
+  Key(SDL_SCANCODE_RIGHT, true);
+  EXPECT_EQ(in.KeyDown(39), 1);
+  EXPECT_EQ(in.KeyHit(39), 1);
+}
+
+TEST_F(SdlInput, LosingOrGainingFocusClearsEverything) {
+  for (SDL_WindowEventID focus : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+    Key(SDL_SCANCODE_Z, true);
+    Tap(SDL_SCANCODE_SPACE);
+    Text("x");
+    Window(focus);
+    EXPECT_EQ(in.KeyDown(90), 0) << focus;
+    EXPECT_EQ(in.KeyHit(32), 0) << focus;
+    EXPECT_EQ(in.GetChar(), 0) << focus;
+    Key(SDL_SCANCODE_Z, false);
+  }
+  // Other window events leave the keys alone.
+  Key(SDL_SCANCODE_Z, true);
+  Text("x");
+  Window(SDL_WINDOWEVENT_MOVED);
+  Window(SDL_WINDOWEVENT_EXPOSED);
+  EXPECT_EQ(in.KeyDown(90), 1);
+  EXPECT_EQ(in.GetChar(), 'x');
+}
+
+TEST_F(SdlInput, QuitIsRequestedOnceTheEventIsTakenIn) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  EXPECT_FALSE(in.QuitRequested());
+  in.KeyDown(27);
+  EXPECT_TRUE(in.QuitRequested());
+  in.ClearQuitRequest();
+  EXPECT_FALSE(in.QuitRequested());
+}
+
+TEST_F(SdlInput, SystemEventsWaitUntilEnabledAndAnEventSourceAddsToThem) {
+  in.EnableSystemEvents(false);
+  Key(SDL_SCANCODE_SPACE, true);
+  EXPECT_EQ(in.KeyDown(32), 0);
+  in.EnableSystemEvents(true);
+  EXPECT_EQ(in.KeyDown(32), 1);
+
+  int32_t calls = 0;
+  in.SetEventSource([&](Input& input) {
+    calls += 1;
+    // Runs after the system's queue, and may read keys without taking events in again.
+    if (input.KeyDown(88) != 0) input.Feed({platform::InputEvent::kChar, '!', false});
+  });
+  Key(SDL_SCANCODE_X, true);
+  EXPECT_EQ(in.GetChar(), '!');
+  EXPECT_EQ(calls, 1);
+  in.SetEventSource(nullptr);
+}
+
+// ---- Joypads -------------------------------------------------------------------------------
+
+// A virtual pad, plugged in on construction and set by the test.
+class Pad {
+ public:
+  Pad(SDL_JoystickType type, Uint16 product, int axes = 2, int buttons = 4) {
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = static_cast<Uint16>(type);
+    d.naxes = static_cast<Uint16>(axes);
+    d.nbuttons = static_cast<Uint16>(buttons);
+    d.vendor_id = 0x1234;
+    d.product_id = product;
+    desc_ = d;
+    Plug();
+  }
+  ~Pad() { Unplug(); }
+  Pad(const Pad&) = delete;
+  Pad& operator=(const Pad&) = delete;
+
+  void Plug() {
+    const int index = SDL_JoystickAttachVirtualEx(&desc_);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    joystick_ = SDL_JoystickOpen(index);
+    ASSERT_NE(joystick_, nullptr) << SDL_GetError();
+  }
+  void Unplug() {
+    if (joystick_ == nullptr) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+  }
+  void Axis(int axis, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
+  void Button(int button, bool down) {
+    SDL_JoystickSetVirtualButton(joystick_, button, down ? SDL_PRESSED : SDL_RELEASED);
+  }
+
+ private:
+  SDL_VirtualJoystickDesc desc_{};
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST_F(SdlInput, WithoutAPadEveryPortReadsUpAndAtRest) {
+  EXPECT_EQ(in.JoyCount(), 0);
+  for (int32_t port : {0, 15, -1, 16}) {
+    EXPECT_EQ(in.JoyX(port), 0.0f) << port;
+    EXPECT_EQ(in.JoyDown(0, port) + in.JoyDown(1, port), 0) << port;
+    EXPECT_EQ(in.JoyHit(0, port) + in.JoyHit(1, port), 0) << port;
+  }
+}
+
+TEST_F(SdlInput, PortsAreNumberedSticksFirstThenPadsThenOthersAndFixedAtTheFirstCount) {
+  Pad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);
+  Pad wheel(SDL_JOYSTICK_TYPE_WHEEL, 2);
+  Pad stick(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 3);
+  stick.Axis(0, -32768);
+  pad.Axis(0, 16384);
+  wheel.Axis(0, -16384);
+  EXPECT_EQ(in.JoyCount(), 3);
+  EXPECT_EQ(in.JoyX(0), -1.0f);
+  EXPECT_EQ(in.JoyX(1), 0.5f);
+  EXPECT_EQ(in.JoyX(2), -0.5f);
+
+  Pad late(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 4);
+  late.Axis(0, 32767);
+  late.Button(0, true);
+  EXPECT_EQ(in.JoyCount(), 3);
+  EXPECT_EQ(in.JoyX(3), 0.0f);
+  EXPECT_EQ(in.JoyDown(0, 3), 0);
+  EXPECT_EQ(in.JoyX(0), -1.0f) << "the late stick takes no one's port";
+}
+
+TEST_F(SdlInput, TheXAxisIsScaledToPlusMinusOneWithZeroAtRest) {
+  Pad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);
+  ASSERT_EQ(in.JoyCount(), 1);
+  EXPECT_EQ(in.JoyX(0), 0.0f);
+  const struct {
+    Sint16 raw;
+    float x;
+  } cases[] = {
+      {-32768, -1.0f}, {-16384, -0.5f}, {0, 0.0f}, {1, 1.0f / 32768}, {32767, 32767.0f / 32768}};
+  for (const auto& c : cases) {
+    pad.Axis(0, c.raw);
+    pad.Axis(1, 12345);  // only axis 0 is the X axis
+    EXPECT_EQ(in.JoyX(0), c.x) << c.raw;
+  }
+}
+
+TEST_F(SdlInput, ButtonsAreHeldAndCountedBetweenSamplesOfTheirPort) {
+  Pad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1, 2, 40);
+  ASSERT_EQ(in.JoyCount(), 1);
+  pad.Button(1, true);
+  EXPECT_EQ(in.JoyDown(0, 0), 0);
+  EXPECT_EQ(in.JoyDown(1, 0), 1) << "the game's button 1 is the device's second";
+  EXPECT_EQ(in.JoyHit(1, 0), 1);
+  EXPECT_EQ(in.JoyHit(1, 0), 0) << "still held: no new press";
+
+  // Down in one sample, up in the next, down in a third: two presses.
+  pad.Button(1, false);
+  in.JoyX(0);
+  pad.Button(1, true);
+  in.JoyX(0);
+  pad.Button(1, false);
+  in.JoyX(0);
+  pad.Button(1, true);
+  EXPECT_EQ(in.JoyHit(1, 0), 2);
+
+  // Tapped and released between two samples: never seen.
+  pad.Button(0, true);
+  pad.Button(0, false);
+  EXPECT_EQ(in.JoyDown(0, 0), 0);
+  EXPECT_EQ(in.JoyHit(0, 0), 0);
+
+  // Buttons 17 to 31 are held but not counted; beyond the mask they read up.
+  pad.Button(20, true);
+  pad.Button(35, true);
+  EXPECT_EQ(in.JoyDown(20, 0), 1);
+  EXPECT_EQ(in.JoyHit(20, 0), 0);
+  EXPECT_EQ(in.JoyDown(35, 0), 0);
+  pad.Button(16, true);
+  EXPECT_EQ(in.JoyHit(16, 0), 1);
+}
+
+TEST_F(SdlInput, AnUnpluggedPadReadsNothingUntilTheSameOneReturnsToItsPort) {
+  Pad first(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);
+  Pad twin(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);  // the same model, at port 1
+  ASSERT_EQ(in.JoyCount(), 2);
+  first.Axis(0, -32768);
+  first.Button(0, true);
+  twin.Axis(0, 16384);
+  EXPECT_EQ(in.JoyHit(0, 0), 1);
+  EXPECT_EQ(in.JoyX(1), 0.5f);
+
+  first.Unplug();
+  EXPECT_EQ(in.JoyX(0), 0.0f);
+  EXPECT_EQ(in.JoyDown(0, 0), 0);
+  EXPECT_EQ(in.JoyX(1), 0.5f) << "the twin keeps its port";
+
+  // Another model is not taken for it.
+  Pad other(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2);
+  other.Axis(0, 32767);
+  other.Button(0, true);
+  EXPECT_EQ(in.JoyX(0), 0.0f);
+  EXPECT_EQ(in.JoyHit(0, 0), 0);
+
+  // Back again, with its button held: read at port 0, the press counted anew.
+  first.Plug();
+  first.Axis(0, -16384);
+  first.Button(0, true);
+  EXPECT_EQ(in.JoyX(0), -0.5f);
+  EXPECT_EQ(in.JoyHit(0, 0), 1);
+  EXPECT_EQ(in.JoyX(1), 0.5f);
+  EXPECT_EQ(in.JoyCount(), 2);
+}
+
+TEST_F(SdlInput, AnOverrideIsSampledAndCountedLikeADevice) {
+  platform::JoyState joy;
+  joy.axes[0] = -0.25f;
+  joy.buttons = 1u << 1;
+  in.SetJoyOverride(0, &joy);
+  EXPECT_EQ(in.JoyX(0), -0.25f);
+  EXPECT_EQ(in.JoyDown(1, 0), 1);
+  EXPECT_EQ(in.JoyHit(1, 0), 1);
+  joy.buttons = 0;  // the override is a copy: this changes nothing yet
+  EXPECT_EQ(in.JoyDown(1, 0), 1);
+  in.SetJoyOverride(0, &joy);
+  in.JoyX(0);
+  joy.buttons = 1u << 1;
+  in.SetJoyOverride(0, &joy);
+  EXPECT_EQ(in.JoyHit(1, 0), 1);
+  // Lifted, the port reads its device again: none here.
+  in.SetJoyOverride(0, nullptr);
+  EXPECT_EQ(in.JoyX(0), 0.0f);
+  EXPECT_EQ(in.JoyDown(1, 0), 0);
+}
+
+}  // namespace
