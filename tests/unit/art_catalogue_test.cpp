@@ -179,6 +179,18 @@ TEST_F(Art, TintedPicturesAreWhite) {
   }
 }
 
+// An alien's explosion is drawn with tint (100, 255, 100): it must come out green all over.
+TEST_F(Art, ExplosionTurnsGreenUnderTheAliensTint) {
+  const auto fire = Load("explosion.png", 32, 32, 10);
+  ASSERT_NE(fire, nullptr);
+  for (int32_t f = 0; f < 10; ++f)
+    ForEachPixel(*fire, f, [&](int32_t x, int32_t y, uint32_t p) {
+      if (Alpha(p) == 0) return;
+      const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255;
+      EXPECT_LE(r * 100 / 255, g) << "frame " << f << " at " << x << "," << y;
+    });
+}
+
 // The bonus masks are silhouettes of the capsules: solid in exactly the same places.
 TEST_F(Art, BonusMasksCoverTheCapsules) {
   const auto bonus = Load("bonus.png", 32, 32, 4);

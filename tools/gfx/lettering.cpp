@@ -40,21 +40,47 @@ struct Chrome {
   double radius;       // stroke radius in pixels
   double outline;      // dark outline width outside the stroke
   double top, bottom;  // the band the chrome runs down (cap top to baseline, stroke edges)
+  double shadow = 0;   // how far a soft shadow falls down and right
 };
 
 void PaintChrome(Canvas& c, const Lettering& l, const Chrome& k) {
-  const Box box{int(l.x0 - k.radius - k.outline - 2), int(l.y0 - k.radius - k.outline - 2),
-                int(l.x1 + k.radius + k.outline + 3), int(l.y1 + k.radius + k.outline + 3)};
+  const double reach = k.radius + k.outline + k.shadow * 2.0 + 2.0;
+  const Box box{int(l.x0 - reach), int(l.y0 - reach), int(l.x1 + reach + 1), int(l.y1 + reach + 1)};
+  auto dist = [&](double x, double y) { return StrokeDistance(l, x, y); };
+  if (k.shadow > 0)
+    Fill(
+        c, box,
+        [&](double x, double y) {
+          return dist(x - k.shadow, y - k.shadow) - k.radius - k.outline - k.shadow;
+        },
+        [&](double x, double y) {
+          const double d = dist(x - k.shadow, y - k.shadow) - k.radius - k.outline;
+          return Colour{0.0, 0.0, 0.02, 0.55 * Smooth(k.shadow, -k.shadow * 0.5, d)};
+        });
   if (k.outline > 0)
     Fill(
-        c, box, [&](double x, double y) { return StrokeDistance(l, x, y) - k.radius - k.outline; },
-        [](double, double) { return Rgb(22, 22, 34, 0.92); });
+        c, box, [&](double x, double y) { return dist(x, y) - k.radius - k.outline; },
+        [](double, double) { return Rgb(16, 16, 26); });
   Fill(
-      c, box, [&](double x, double y) { return StrokeDistance(l, x, y) - k.radius; },
+      c, box, [&](double x, double y) { return dist(x, y) - k.radius; },
       [&](double x, double y) {
+        // The stroke is a polished tube: its surface normal comes from the distance field,
+        // lit from the upper left, over the chrome's sky-horizon-ground reflection.
+        const double d = dist(x, y);
+        double nx = dist(x + 0.5, y) - dist(x - 0.5, y), ny = dist(x, y + 0.5) - dist(x, y - 0.5);
+        const double len = Length(nx, ny);
+        if (len > 0) {
+          nx /= len;
+          ny /= len;
+        }
+        const double across = Clamp(d / k.radius, 0.0, 1.0);
+        const double facing = -(0.55 * nx + 0.83 * ny) * across * across;
         const double v = (y - k.top) / (k.bottom - k.top);
-        const double across = StrokeDistance(l, x, y) / k.radius;
-        const double lum = Clamp(ChromeLum(v) * (1.06 - 0.24 * across * across), 0.0, 1.0);
+        double lum = ChromeLum(v) * (1.04 - 0.18 * across * across) + 0.32 * facing;
+        // A thin bright lip where the lit side turns away.
+        lum +=
+            0.25 * Smooth(0.7, 0.9, across) * Smooth(0.2, 0.7, facing / (across * across + 1e-9));
+        lum = Clamp(lum, 0.08, 1.0);
         return Colour{lum, lum, Clamp(lum * 1.04 + 0.02, 0.0, 1.0), 1.0};
       });
 }
@@ -113,7 +139,8 @@ Picture PaintLogotype(int w, int h, const std::vector<LogoLine>& lines, double r
     const Lettering l = FitText(line.text, pad, line.y0, w - pad - sparkle * 1.6, line.y1, spacing,
                                 0.0, stretch, style);
     const double cap = CapLine(l, line.text, style);
-    PaintChrome(c, l, Chrome{radius, outline, cap - radius, cap + 12.0 * style.sy + radius});
+    PaintChrome(
+        c, l, Chrome{radius, outline, cap - radius, cap + 12.0 * style.sy + radius, radius * 0.45});
     lastX = l.x1 + radius;
     lastBase = cap + 12.0 * style.sy + radius;
   }
@@ -351,7 +378,7 @@ Picture PaintDigits() {
     // Centred across the cell, standing on a common baseline.
     const double dx = ox + 16.0 - (l.x0 + l.x1) * 0.5, top = oy + (32.0 - 12.0 * style.sy) * 0.5;
     Move(l, dx, top);
-    PaintChrome(c, l, Chrome{radius, outline, top - radius, top + 12.0 * style.sy + radius});
+    PaintChrome(c, l, Chrome{radius, outline, top - radius, top + 12.0 * style.sy + radius, 1.0});
   }
   Picture p = ToPicture(c, true);
   BleedColour(p);

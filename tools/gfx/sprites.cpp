@@ -208,8 +208,10 @@ void PaintCapsule(Canvas& c, int kind, int ox, int oy) {
 
 // ---- The explosion, frame by frame ----
 
+// Orange to white-hot. Green never falls below 0.4 of red, so that the green tint of an
+// alien's explosion turns the whole fireball green.
 Colour FireRamp(double heat) {
-  static const Colour stops[] = {Rgb(110, 15, 0), Rgb(220, 60, 0), Rgb(255, 140, 10),
+  static const Colour stops[] = {Rgb(160, 68, 0), Rgb(230, 100, 4), Rgb(255, 145, 12),
                                  Rgb(255, 215, 60), Rgb(255, 255, 215)};
   const double h = Clamp(heat, 0.0, 1.0) * 4.0;
   const int i = std::min(int(h), 3);
@@ -218,39 +220,51 @@ Colour FireRamp(double heat) {
 
 Colour FireAt(int frame, double dx, double dy) {
   const double r = Length(dx, dy);
-  const uint32_t seed = 4242u + uint32_t(frame) * 31u;
-  const double n = Fbm(dx * 0.16 + 11.0, dy * 0.16 - 5.0, 77u, 4);  // shared by all frames
-  const double fine = Fbm(dx * 0.35, dy * 0.35, seed, 3);
+  const double n = Fbm(dx * 0.15 + 11.0, dy * 0.15 - 5.0, 77u, 4);  // the same in every frame
+  const double fine = Fbm(dx * 0.32, dy * 0.32, 4242u + uint32_t(frame) * 31u, 3);
+  double heat = 0, alpha = 0;
   if (frame <= 5) {
     // A swelling ball, hotter every frame.
-    const double radius = 4.5 + 2.0 * frame;
-    const double rr = r / (radius * (1.0 + 0.22 * n + 0.08 * fine));
-    const double body = Clamp(1.0 - rr, 0.0, 1.0);
-    const double peak = 0.5 + 0.1 * frame;
-    const double heat = peak * (0.45 + 0.75 * body) + 0.15 * fine;
-    Colour k = FireRamp(heat);
-    k.a = Smooth(0.0, 0.3, body) * (0.85 + 0.15 * body);
-    return k;
+    const double radius = (4.5 + 1.7 * frame) * (1.0 + 0.18 * n);
+    const double body = Clamp(1.0 - r / radius, 0.0, 1.0);
+    heat = (0.6 + 0.08 * frame) * (0.3 + 0.7 * std::sqrt(body)) + 0.18 * fine + 0.08 * n;
+    alpha = Smooth(0.0, 0.22, body);
+  } else if (frame <= 7) {
+    // Burst into a ragged ring, torn open in places, with a dying glow inside.
+    const int k = frame - 6;
+    const double ring = (10.5 + 1.8 * k) * (1.0 + 0.12 * n);
+    const double band = Clamp(1.0 - std::fabs(r - ring) / (3.2 - 0.9 * k), 0.0, 1.0);
+    const double torn = Smooth(-0.25, 0.2, fine + 0.6 * (band - 0.5) - 0.15 * k);
+    heat = 0.35 + 0.55 * band - 0.12 * k + 0.1 * fine;
+    alpha = Smooth(0.0, 0.35, band) * torn;
+    const double glow = (0.3 - 0.12 * k) * Clamp(1.0 - r / ring, 0.0, 1.0);
+    if (glow > alpha) {
+      alpha = glow;
+      heat = 0.3;
+    }
+  } else {
+    // A few wisps drifting outward, fewer and fainter in the last frame.
+    const int k = frame - 8;
+    Rng rng(915u);
+    for (int i = 0; i < 7; ++i) {
+      const double angle = Deg(i * 360.0 / 7 + rng.Range(-20, 20));
+      const double reach = rng.Range(9.5, 11.5) + 1.8 * k;
+      const double size = rng.Range(2.4, 3.4) - 0.6 * k;
+      const bool gone = k == 1 && (i % 3 == 1);
+      // Streaked along the way it flies.
+      const double ux = Cos(angle), uy = Sin(angle);
+      const double px = dx - reach * ux, py = dy - reach * uy;
+      const double d = Length((px * ux + py * uy) / (size * 1.7), (py * ux - px * uy) / size);
+      const double puff = Clamp(1.0 - d + 0.35 * fine, 0.0, 1.0);
+      if (!gone && puff > alpha) alpha = puff;
+    }
+    heat = 0.42 - 0.12 * k + 0.1 * fine;
+    alpha *= 0.9 - 0.3 * k;
   }
-  if (frame <= 7) {
-    // Burst into a ragged ring with a thin smoky middle.
-    const double ring = 11.5 + 2.8 * (frame - 6);
-    const double width = 4.2 - 1.2 * (frame - 6);
-    const double off = std::fabs(r - ring * (1.0 + 0.2 * n)) / width;
-    const double band = Clamp(1.0 - off, 0.0, 1.0);
-    const double ragged = Smooth(-0.35, 0.25, fine + 0.4 * band - 0.2);
-    Colour k = FireRamp(0.25 + 0.55 * band + 0.15 * fine - 0.15 * (frame - 6));
-    const double inside = r < ring ? 0.22 * (1.0 - frame + 6.5) * Smooth(0, ring, r) : 0.0;
-    k.a = Clamp(Smooth(0.0, 0.45, band) * ragged + inside * (0.5 + 0.5 * n), 0.0, 1.0);
-    return k;
-  }
-  // A few dim wisps drifting out.
-  const double v = ValueFbm(dx * 0.22 + 40.0, dy * 0.22 + 40.0, seed, 4);
-  const double reach = 13.0 + 1.5 * (frame - 8);
-  const double band = Clamp(1.0 - std::fabs(r - reach) / 5.0, 0.0, 1.0);
-  Colour k = FireRamp(0.2 + 0.25 * v - 0.1 * (frame - 8));
-  k.a = Smooth(0.52, 0.72, v) * band * (0.75 - 0.3 * (frame - 8));
-  return k;
+  Colour col = FireRamp(heat);
+  // Cooler fire also thins out, so nothing dark and muddy shows; the cell's edge stays clear.
+  col.a = Clamp(alpha, 0.0, 1.0) * Smooth(0.02, 0.25, heat) * Smooth(15.0, 13.0, r);
+  return col;
 }
 
 }  // namespace
@@ -333,11 +347,8 @@ Picture PaintExplosion() {
     const int ox = (f % 4) * 32, oy = (f / 4) * 32;
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) {
-        // Keep a clear border so that no frame bleeds into its neighbour when filtered.
-        const double dx = x + 0.5 - 16.0, dy = y + 0.5 - 16.0;
-        const Colour k = FireAt(f, dx, dy);
-        const double edge = Smooth(15.0, 12.5, std::max(std::fabs(dx), std::fabs(dy)));
-        if (k.a * edge > 0.0) c.Over(ox + x, oy + y, k, edge);
+        const Colour k = FireAt(f, x + 0.5 - 16.0, y + 0.5 - 16.0);
+        if (k.a > 0.0) c.Over(ox + x, oy + y, k, 1.0);
       }
   }
   return Finish(c, false);
