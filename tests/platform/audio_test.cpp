@@ -324,7 +324,21 @@ TEST(DecodeOgg, TheMusicDecodesWholeAndEveryDamageGivesNoSound) {
   EXPECT_EQ(DecodeOgg(damaged), nullptr) << "one byte changed";
 }
 
+// Frames a sound lasts on the mixer: one frame a pass until its channel ends.
+size_t PlayedFrames(Audio& audio, const SoundHandle& sound) {
+  const Channel c = audio.CueSound(sound);
+  audio.ResumeChannel(c);
+  std::vector<int16_t> frame(2);
+  size_t frames = 0;
+  for (; audio.ChannelPlaying(c) && frames < 10'000'000; ++frames) audio.MixForTest(frame);
+  return frames;
+}
+
 TEST(SoundCatalogue, EveryEffectHasItsFormatAndLength) {
+  Audio audio;
+  ASSERT_TRUE(audio.OpenForTest(44100, 2));
+  AssetStore store;
+  for (const EmbeddedAsset& a : EmbeddedAssets()) store.Register(a.path, a.data, a.size);
   struct Entry {
     const char* path;
     int32_t bits;
@@ -347,6 +361,10 @@ TEST(SoundCatalogue, EveryEffectHasItsFormatAndLength) {
     EXPECT_EQ(pcm->channels, 1) << e.path;
     EXPECT_EQ(pcm->rate, e.rate) << e.path;
     EXPECT_EQ(pcm->frames(), e.frames) << e.path;
+    // At its own pitch on the output: as long at 44100 Hz as at its own rate.
+    const SoundHandle s = audio.LoadSound(store, std::string("incbin::") + e.path, 0);
+    ASSERT_NE(s, nullptr) << e.path;
+    EXPECT_EQ(PlayedFrames(audio, s), (e.frames * 44100 + e.rate / 2) / e.rate) << e.path;
   }
 }
 
