@@ -71,7 +71,9 @@ int32_t Replay::NextFrameAt() const {
   // 1000/75 ms a frame: 13, 13, 14, ... so that frame n starts at n * 1000 / 75.
   const int64_t n = frames_;
   const int32_t step = static_cast<int32_t>((n + 1) * 1000 / kHertz - n * 1000 / kHertz);
-  return std::max(lastFrameAt_ + step, elapsedMs());
+  // After a wait, a moment later than any the wait reached: what is decided between frames is
+  // then never fed earlier when the recording is replayed.
+  return std::max(lastFrameAt_ + step, elapsedMs() + 1);
 }
 
 void Replay::FeedDue() {
@@ -80,6 +82,7 @@ void Replay::FeedDue() {
   const std::vector<ReplayEvent>& events = script_.events();
   while (next_ < events.size() && events[next_].at <= now) {
     const ReplayEvent& e = events[next_++];
+    pollsThisTick_ = 0;  // something happened: a wait may be over
     switch (e.kind) {
       case ReplayEvent::kKeyDown:
         input.Feed({platform::InputEvent::kKeyDown, e.code, false});

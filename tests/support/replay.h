@@ -4,8 +4,9 @@
 //
 // Script times are milliseconds after the replay's start. An event is fed when the clock has
 // reached its time: at the start of each frame, and while one of the game's busy waits polls
-// the keyboard (a tick that polls more than kPollsPerTick times is waiting; each further poll
-// moves the clock on by 1 ms, so a key released later in the script ends the wait).
+// the keyboard (a tick that polls more than kPollsPerTick times with no event fed meanwhile is
+// waiting; each further poll moves the clock on by 1 ms, so a key released later in the script
+// ends the wait; with nothing left in the script, the window is closed instead).
 #pragma once
 #include <cstdint>
 #include <string>
