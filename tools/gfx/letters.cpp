@@ -31,7 +31,7 @@ const Design kDesigns[] = {
     {'7', 10, "M 0 0 L 10 0 L 3.6 12"},
     {'8', 10, "A 5 3 4.3 3 0 360 | A 5 9 5 3 0 360"},
     {'9', 10, "A 5 4 5 4 0 360 | A 4.4 4.6 5.6 7.4 0 105"},
-    {'A', 11, "M 0 12 L 5.5 0 L 11 12 | M 2.1 7.6 L 8.9 7.6"},
+    {'A', 11, "M 0 12 L 4.3 0 L 6.7 0 L 11 12 | M 1.8 7.4 L 9.2 7.4"},
     {'B', 10, "M 0 6 L 7 6 A 7 9 3 3 -90 90 L 0 12 L 0 0 L 6 0 A 6 3 3 3 -90 90 L 0 6"},
     {'C', 10, "A 5.8 6 5.8 6 -42 -318"},
     {'D', 10, "M 0 0 L 0 12 L 4 12 A 4 6 6 6 90 -90 L 0 0"},
@@ -180,6 +180,24 @@ void Move(Lettering& l, double dx, double dy) {
   l.x1 += dx;
   l.y0 += dy;
   l.y1 += dy;
+}
+
+Lettering FitText(const std::string& text, double x0, double y0, double x1, double y1,
+                  double spacing, double slant, double stretch, TextStyle& style) {
+  const Lettering unit = SetText(text, 0, 0, TextStyle{1, 1, 0, 0});
+  const double sy = (y1 - y0) / (unit.y1 - unit.y0);
+  const double letters = unit.x1 - unit.x0;
+  const double room = (x1 - x0) - spacing * double(text.size() - 1) - slant * 12.0 * sy;
+  const double sx = std::min(sy * stretch, room / letters);
+  style = TextStyle{sx, sy, spacing, slant};
+  Lettering l = SetText(text, 0, 0, style);
+  Move(l, (x0 + x1) * 0.5 - (l.x0 + l.x1) * 0.5, (y0 + y1) * 0.5 - (l.y0 + l.y1) * 0.5);
+  return l;
+}
+
+double CapLine(const Lettering& l, const std::string& text, const TextStyle& style) {
+  const Lettering unit = SetText(text, 0, 0, TextStyle{1, 1, 0, 0});
+  return l.y0 - unit.y0 * style.sy;
 }
 
 double StrokeDistance(const Lettering& l, double x, double y) {

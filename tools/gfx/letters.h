@@ -40,6 +40,14 @@ double TextWidth(const std::string& text, const TextStyle& style);  // centre li
 
 void Move(Lettering& l, double dx, double dy);
 
+// Sets text so that its centre lines fill the box (x0, y0)-(x1, y1) as far as the letters'
+// proportions allow (no wider than `stretch` times their design width), centred in it; the
+// style used comes back in `style`.
+Lettering FitText(const std::string& text, double x0, double y0, double x1, double y1,
+                  double spacing, double slant, double stretch, TextStyle& style);
+// The y of fitted text's cap line (design y 0).
+double CapLine(const Lettering& l, const std::string& text, const TextStyle& style);
+
 // Distance from (x, y) to the nearest centre line.
 double StrokeDistance(const Lettering& l, double x, double y);
 
