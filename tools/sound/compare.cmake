@@ -1,0 +1,20 @@
+# Regenerates the sounds into OUT with GEN and compares each with the committed file in REF.
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${GEN} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "krellix_gen_sound failed: ${rc}")
+endif()
+set(files sfx/Fire.wav sfx/ShipExplosion.wav sfx/AlienExplosion.wav sfx/Life.wav
+    sfx/PowerUp.wav sfx/PowerDown.wav sfx/Bonus.wav music/thefly.ogg)
+set(differ "")
+foreach(f IN LISTS files)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${f} ${REF}/${f}
+                  RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    list(APPEND differ ${f})
+  endif()
+endforeach()
+if(differ)
+  message(FATAL_ERROR "regenerated sounds differ from the committed ones: ${differ}")
+endif()
+message(STATUS "all ${files} regenerate byte for byte")
