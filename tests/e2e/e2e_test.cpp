@@ -15,13 +15,13 @@ bool Gold(int r, int g, int b) { return r > 170 && g > 130 && b < 90 && r >= g; 
 bool White(int r, int g, int b) { return r > 215 && g > 215 && b > 215; }
 bool Lilac(int r, int g, int b) { return r > 120 && b > 140 && g + 20 < b; }
 
-bool TitleScreen(const Shot& s) { return s.Count(300, 160, 724, 392, Yellow) > 400; }
-bool LastScoreLine(const Shot& s) { return s.Count(300, 440, 724, 456, DimYellow) > 40; }
 bool Playfield(const Shot& s) {
   return s.Count(0, 16, 256, 48, Gold) > 150 && s.Count(768, 16, 1024, 48, Gold) > 150;
 }
+bool TitleScreen(const Shot& s) { return !Playfield(s) && s.Count(300, 160, 724, 392, Yellow) > 400; }
+bool LastScoreLine(const Shot& s) { return s.Count(300, 440, 724, 456, DimYellow) > 40; }
 bool IntroLogo(const Shot& s) { return s.Count(312, 264, 712, 504, Lilac) > 20000; }
-bool GameOverText(const Shot& s) { return s.Count(400, 376, 624, 392, Yellow) > 150; }
+bool GameOverText(const Shot& s) { return Playfield(s) && s.Count(400, 376, 624, 392, Yellow) > 150; }
 bool NameEntryPrompt(const Shot& s) {
   return TitleScreen(s) && s.Count(200, 524, 824, 540, White) > 300;
 }
@@ -122,21 +122,22 @@ TEST(Player, AWholeGame) {
 
   // Fire at the formation as it marches by until the score rises.
   const Shot noScore = x.Screenshot();
-  auto scoreShown = [&](const Shot& s) {
+  auto scored = [&](const Shot& s) {
+    if (!Playfield(s)) return false;
     for (int32_t y = 16; y < 48; ++y)
       for (int32_t cx = 0; cx < 256; ++cx)
         if (s.Canvas(cx, y) != noScore.Canvas(cx, y)) return true;
     return false;
   };
-  bool scored = false;
-  for (int round = 0; round < 40 && !scored; ++round) {
-    x.KeyDown("space");
-    x.Sleep(round % 2 ? 250 : 120);
-    x.KeyUp("space");
+  x.KeyDown("space");
+  bool hit = false;
+  for (int round = 0; round < 12 && !hit; ++round) {
     x.Tap(round % 4 < 2 ? "Left" : "Right", 150);
-    scored = scoreShown(x.Screenshot());
+    x.Sleep(700);
+    hit = scored(x.Screenshot());
   }
-  ASSERT_TRUE(scored) << x.Step("firing kills aliens and the score rises");
+  x.KeyUp("space");
+  ASSERT_TRUE(hit) << x.Step("firing kills aliens and the score rises");
   x.Screenshot("playfield.png");
 
   x.Tap("Escape");

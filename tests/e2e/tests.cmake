@@ -3,7 +3,7 @@
 # with ImageMagick's import, the saved files compared byte for byte.
 add_executable(krellix_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x_session.cpp)
 target_compile_options(krellix_e2e PRIVATE ${KRELLIX_WARNINGS})
-target_link_libraries(krellix_e2e PRIVATE krellix_platform GTest::gtest_main)
+target_link_libraries(krellix_e2e PRIVATE GTest::gtest_main)
 target_compile_definitions(krellix_e2e PRIVATE
   KRELLIX_GAME_BINARY="$<TARGET_FILE:krellix>"
   KRELLIX_BINARY_DIR="${PROJECT_BINARY_DIR}")

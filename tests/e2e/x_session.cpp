@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/image.h"
 
 extern char** environ;
 
@@ -111,7 +111,9 @@ XSession::XSession(std::string scenario) : scenario_(std::move(scenario)) {
 XSession::~XSession() {
   StopAll();
   std::error_code ec;
-  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder_, ec);
+  // A failed scenario keeps its folder (screens, logs) for a look afterwards.
+  if (!::testing::Test::HasFailure() && std::uncaught_exceptions() == 0)
+    std::filesystem::remove_all(folder_, ec);
 }
 
 void XSession::StopAll() {
@@ -233,23 +235,30 @@ void XSession::Tap(const std::string& key, int holdMs) {
 void XSession::Type(const std::string& text) { Run({"xdotool", "type", "--delay", "60", text}); }
 void XSession::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Raw PPM is quick to write and to read; PNG copies are kept only where a test asks.
 Shot XSession::Screenshot(const std::string& saveAs) {
-  const std::string file = folder_ + "/shot" + std::to_string(shots_++) + ".png";
-  Run({"import", "-window", "root", "-depth", "8", "png24:" + file});
+  const std::string file = folder_ + "/shot" + std::to_string(shots_++) + ".ppm";
+  Run({"import", "-window", "root", "-depth", "8", "ppm:" + file});
   const std::string bytes = Slurp(file);
-  auto picture = platform::DecodePng(
-      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  if (!picture) Fail(Step("could not read the screenshot"));
-  if (!saveAs.empty()) {
-    std::filesystem::create_directories(std::string(KRELLIX_BINARY_DIR) + "/e2e");
-    std::filesystem::copy_file(file, std::string(KRELLIX_BINARY_DIR) + "/e2e/" + saveAs,
-                               std::filesystem::copy_options::overwrite_existing);
-  }
   std::filesystem::remove(file);
   Shot shot;
-  shot.width = picture->width;
-  shot.height = picture->height;
-  shot.pixels = std::move(picture->pixels);
+  int maxval = 0;
+  int consumed = 0;
+  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &shot.width, &shot.height, &maxval, &consumed) != 3 ||
+      maxval != 255)
+    Fail(Step("could not read the screenshot"));
+  const size_t start = size_t(consumed) + 1;  // one blank after the header
+  if (bytes.size() < start + size_t(shot.width) * size_t(shot.height) * 3)
+    Fail(Step("the screenshot is cut short"));
+  shot.pixels.resize(size_t(shot.width) * size_t(shot.height));
+  for (size_t i = 0; i < shot.pixels.size(); ++i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + start + i * 3);
+    shot.pixels[i] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
+  if (!saveAs.empty()) {
+    std::filesystem::create_directories(std::string(KRELLIX_BINARY_DIR) + "/e2e");
+    Run({"import", "-window", "root", "png24:" + std::string(KRELLIX_BINARY_DIR) + "/e2e/" + saveAs});
+  }
   return shot;
 }
 
