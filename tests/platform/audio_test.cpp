@@ -40,11 +40,6 @@ std::span<const uint8_t> Embedded(std::string_view path) {
   return {};
 }
 
-// A sound that is not yet committed (an empty placeholder) cannot be checked against its
-// catalogue entry.
-#define SKIP_IF_PLACEHOLDER(bytes) \
-  if ((bytes).empty()) GTEST_SKIP() << "the committed sound is still a placeholder"
-
 // Sounds registered under "incbin::" names from bytes kept by the fixture.
 class SoundStore {
  public:
@@ -305,7 +300,7 @@ TEST(DecodeOgg, RefusesWhatIsNotAWholeStream) {
 
 TEST(DecodeOgg, TheMusicDecodesWholeAndEveryDamageGivesNoSound) {
   const std::span<const uint8_t> music = Embedded("music/thefly.ogg");
-  SKIP_IF_PLACEHOLDER(music);
+  ASSERT_FALSE(music.empty());
   const auto pcm = DecodeOgg(music);
   ASSERT_NE(pcm, nullptr);
   EXPECT_EQ(pcm->rate, 44100);
@@ -353,7 +348,6 @@ TEST(SoundCatalogue, EveryEffectHasItsFormatAndLength) {
   };
   for (const Entry& e : catalogue) {
     const std::span<const uint8_t> bytes = Embedded(e.path);
-    SKIP_IF_PLACEHOLDER(bytes);
     ASSERT_GE(bytes.size(), 36u);
     EXPECT_EQ(bytes[34], e.bits) << e.path;
     const auto pcm = DecodeWav(bytes);

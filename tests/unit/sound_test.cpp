@@ -99,7 +99,6 @@ TEST(Sound, LoadSoundsLoadsAllEightBeforeItFails) {
 
 TEST(SoundSilent, WithoutOutputTheSoundsLoadAndEveryRecordIsDropped) {
   TestWorld w;  // the program's own sounds, no sound output
-  if (platform::EmbeddedAssets().back().size == 0) GTEST_SKIP() << "sounds not committed yet";
   ASSERT_TRUE(LoadSounds(w.g));
   w.g.musicChannel = fx::Play(w.g, w.g.music, 0.7f);
   for (const platform::SoundHandle* s : {&w.g.fxFire, &w.g.fxDead, &w.g.fxAlien, &w.g.fxLife,
