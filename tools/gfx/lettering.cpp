@@ -174,7 +174,7 @@ Picture PaintFont() {
 
 Picture PaintDigits() {
   Canvas c(160, 64);
-  const double radius = 2.9, outline = 1.3;
+  const double radius = 3.3, outline = 1.3;
   const TextStyle style{1.55, 1.72, 0, 0.19};
   for (int d = 0; d < 10; ++d) {
     const int ox = (d % 5) * 32, oy = (d / 5) * 32;

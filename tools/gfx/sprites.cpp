@@ -31,8 +31,16 @@ Picture Finish(const Canvas& c, bool solid) {
 // ---- The cannon, designed 64 x 32 ----
 
 double ShipBar(double x, double y) { return RoundBox(x, y, 32, 21.5, 31.5, 10, 10); }
-double ShipBarrel(double x, double y) { return Segment(x, y, 32, 6.5, 32, 16) - 5.0; }
-double ShipBody(double x, double y) { return std::min(ShipBar(x, y), ShipBarrel(x, y)); }
+double ShipCollar(double x, double y) { return RoundBox(x, y, 32, 12.4, 9.5, 2.6, 2.6); }
+double ShipBarrel(double x, double y) { return Segment(x, y, 32, 7.2, 32, 13) - 5.6; }
+double ShipBody(double x, double y) {
+  return std::min(ShipBar(x, y), std::min(ShipCollar(x, y), ShipBarrel(x, y)));
+}
+
+// Brightness across a polished cylinder standing upright, lit a little from the left.
+double Cylinder(double u) {
+  return 0.93 - 0.36 * u * u + 0.08 * (1.0 - Smooth(0.0, 0.35, std::fabs(u + 0.35)));
+}
 
 Colour ShipShade(double x, double y) {
   const double bar = ShipBar(x, y);
@@ -44,14 +52,22 @@ Colour ShipShade(double x, double y) {
     // Rounded ends turn away from the light.
     const double u = (x - 32.0) / 31.5;
     lum *= 1.0 - 0.18 * u * u * u * u;
-    // A groove along the hull and a darker rim.
+    // A groove along the hull, a row of rivets and a darker rim.
     lum *= 1.0 - 0.22 * (1.0 - Smooth(0.0, 1.1, std::fabs(y - 24.5)));
+    for (double rx : {9.0, 17.0, 47.0, 55.0})
+      lum *= 1.0 - 0.3 * Smooth(1.4, 0.4, Length(x - rx, y - 18.5));
     lum *= 0.72 + 0.28 * Smooth(0.0, -2.5, bar);
     return Grey(lum, 1.05);
   }
-  // The barrel: a polished cylinder with a highlight left of its axis.
-  const double u = (x - 32.0) / 5.0;
-  double lum = 0.93 - 0.38 * u * u + 0.07 * (1.0 - Smooth(0.0, 0.35, std::fabs(u + 0.35)));
+  const double collar = ShipCollar(x, y);
+  if (collar <= 0.0) {
+    // The turret collar the barrel stands in.
+    const double lum = Cylinder((x - 32.0) / 9.5) * (0.78 + 0.22 * Smooth(0.0, -1.5, collar));
+    return Grey(lum, 1.05);
+  }
+  // The barrel, with a dark band below its rounded muzzle.
+  double lum = Cylinder((x - 32.0) / 5.6);
+  lum *= 1.0 - 0.35 * (1.0 - Smooth(0.3, 1.0, std::fabs(y - 6.0)));
   lum *= 0.75 + 0.25 * Smooth(0.0, -1.6, ShipBarrel(x, y));
   return Grey(lum, 1.05);
 }
@@ -197,8 +213,8 @@ void PaintCapsule(Canvas& c, int kind, int ox, int oy) {
          Colour k = MixColour(Rgb(170, 175, 190), Rgb(255, 255, 255), lit);
          return Scale(k, 0.8 + 0.2 * Smooth(0.0, -2.0, BallShape(x, y)));
        }));
-  const double r = 1.05;
-  const TextStyle style{0.8, 0.8, 2 * r + 0.7, 0.0};
+  const double r = 1.3;
+  const TextStyle style{0.78, 0.8, 2 * r + 0.5, 0.0};
   const double w = TextWidth("1up", style);
   const Lettering t = SetText("1up", ox + 16.0 - w * 0.5, oy + 9.2, style);
   Fill(
@@ -291,7 +307,7 @@ Picture PaintBomb() {
       c, c.all(), [](double x, double y) { return Circle(x, y, 6, 6, 3.6); },
       [](double x, double y) {
         const double r = Length(x - 6.6, y - 6.6) / 3.6;
-        return MixColour(Rgb(255, 255, 210), Rgb(255, 130, 0), Smooth(0.1, 1.1, r));
+        return MixColour(Rgb(255, 255, 200), Rgb(255, 140, 0), Smooth(0.35, 1.15, r));
       });
   return Finish(c, true);
 }
