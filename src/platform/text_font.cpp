@@ -115,7 +115,8 @@ std::unique_ptr<Image> MakeTextFont() {
   strip.width = kGlyphWidth * kGlyphCount;
   strip.height = kGlyphHeight;
   strip.hasAlpha = true;
-  strip.pixels.assign(static_cast<size_t>(strip.width) * strip.height, 0x00FFFFFFu);
+  // Clear black around the ink, so that solid drawing shows white on black.
+  strip.pixels.assign(static_cast<size_t>(strip.width) * strip.height, 0u);
   for (int32_t g = 0; g < kGlyphCount; ++g)
     for (int32_t y = 0; y < kGlyphHeight; ++y)
       for (int32_t x = 0; x < kGlyphWidth; ++x)

@@ -329,6 +329,22 @@ TEST_P(DrawTest, TextInTheBuiltInFont) {
       if (!inBoxes) outside += canvas().At(x, y) != 0xFF000000u;
     }
   EXPECT_EQ(outside, 0);
+
+  // Solid text writes its whole cell: white ink on black over anything.
+  Fill(0x0000FF);
+  draw().SetBlend(kSolidBlend);
+  draw().DrawText("A", 20, 30);
+  draw().SetBlend(kAlphaBlend);
+  canvas().Read();
+  int32_t solidInk = 0;
+  for (int32_t y = 30; y < 46; ++y)
+    for (int32_t x = 20; x < 28; ++x) {
+      const uint32_t p = canvas().At(x, y);
+      EXPECT_TRUE(p == 0xFF000000u || p == 0xFFFFFFFFu) << x << "," << y;
+      solidInk += p == 0xFFFFFFFFu;
+    }
+  EXPECT_GT(solidInk, 10);
+  EXPECT_EQ(canvas().At(28, 30), 0xFF0000FFu);
 }
 
 TEST_P(DrawTest, CanvasSavedAsPngReadsBackTheSame) {
@@ -400,7 +416,7 @@ TEST(TextFont, GlyphsAreDistinctAndKeepTheirSpacing) {
     for (int32_t y = 0; y < 16; ++y)
       for (int32_t x = 0; x < 8; ++x) {
         const uint32_t p = px[y * 8 + x];
-        EXPECT_TRUE(p == 0xFFFFFFFFu || p == 0x00FFFFFFu);  // white on clear
+        EXPECT_TRUE(p == 0xFFFFFFFFu || p == 0u);  // white on clear
         if (p >> 24) {
           ++ink;
           // A clear last column and clear top, bottom rows keep characters apart.
