@@ -1,0 +1,528 @@
+// Every screen drawn headless on the real pictures and read back from the canvas: what marks
+// each one, at its place and in its colour; the text and digit drawing; the fade of timed
+// messages; the stars at fractional rows; the intro's cross-fade; and the drawing state that
+// every routine leaves behind. Also writes the screenshots of the docs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "play/alien.h"
+#include "play/bonus.h"
+#include "play/explosion.h"
+#include "play/shots.h"
+#include "presentation/font.h"
+#include "presentation/graphics.h"
+#include "presentation/hud_message.h"
+#include "presentation/intro.h"
+#include "presentation/render.h"
+#include "presentation/star.h"
+#include "shell/high_scores.h"
+#include "shell/modes.h"
+#include "support/test_world.h"
+
+namespace {
+
+struct Rect {
+  int32_t x0, y0, x1, y1;  // x1, y1 excluded
+};
+constexpr Rect kWholeScreen{0, 0, 1024, 768};
+
+struct Rgb {
+  int32_t r, g, b;
+};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kYellow{255, 255, 0};
+constexpr Rgb kOlive{200, 200, 0};
+constexpr Rgb kMagenta{255, 0, 255};
+constexpr Rgb kCyan{0, 255, 255};
+constexpr Rgb kGreen{0, 255, 0};
+
+int32_t Red(uint32_t p) { return static_cast<int32_t>((p >> 16) & 255); }
+int32_t Green(uint32_t p) { return static_cast<int32_t>((p >> 8) & 255); }
+int32_t Blue(uint32_t p) { return static_cast<int32_t>(p & 255); }
+
+// The solid middle of a glyph shows the tint itself.
+bool Is(uint32_t p, Rgb c) {
+  return std::abs(Red(p) - c.r) <= 1 && std::abs(Green(p) - c.g) <= 1 &&
+         std::abs(Blue(p) - c.b) <= 1;
+}
+// White-to-grey chrome under the gold tint (255, 230, 0).
+bool IsGold(uint32_t p) {
+  return Blue(p) == 0 && Red(p) > 60 && std::abs(Green(p) - Red(p) * 230 / 255) <= 2;
+}
+
+struct Canvas {
+  std::vector<uint32_t> px;
+  uint32_t At(int32_t x, int32_t y) const { return px[static_cast<size_t>(y) * 1024 + x]; }
+  int Count(Rect r, const std::function<bool(uint32_t)>& pred) const {
+    int n = 0;
+    for (int32_t y = r.y0; y < r.y1; ++y)
+      for (int32_t x = r.x0; x < r.x1; ++x) n += pred(At(x, y)) ? 1 : 0;
+    return n;
+  }
+  int Count(Rect r, Rgb c) const {
+    return Count(r, [c](uint32_t p) { return Is(p, c); });
+  }
+  // The smallest rectangle holding every matching pixel of r (x0 > x1 when none).
+  Rect Bounds(Rect r, const std::function<bool(uint32_t)>& pred) const {
+    Rect b{r.x1, r.y1, r.x0 - 1, r.y0 - 1};
+    for (int32_t y = r.y0; y < r.y1; ++y)
+      for (int32_t x = r.x0; x < r.x1; ++x)
+        if (pred(At(x, y))) {
+          b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+        }
+    return b;
+  }
+  Rect Bounds(Rect r, Rgb c) const {
+    return Bounds(r, [c](uint32_t p) { return Is(p, c); });
+  }
+  // Anything drawn in r (a composed screen keeps only what it added to the backdrop).
+  bool Drawn(Rect r) const {
+    return Count(r, [](uint32_t p) { return (p & 0xFFFFFF) != 0; }) > 0;
+  }
+};
+
+void ExpectCleanState(Game& g, const char* after) {
+  platform::Draw& d = g.pf.draw;
+  EXPECT_EQ(d.red(), 255) << after;
+  EXPECT_EQ(d.green(), 255) << after;
+  EXPECT_EQ(d.blue(), 255) << after;
+  EXPECT_EQ(d.alpha8(), 255) << after;
+  EXPECT_EQ(d.scaleX(), 1.0f) << after;
+  EXPECT_EQ(d.scaleY(), 1.0f) << after;
+}
+
+class Screens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(w.pf.display.Graphics(1024, 768, 32, 0, 0)) << w.pf.display.LastError();
+    ASSERT_TRUE(LoadAllImages(w.g));
+    MeasureFont(w.g);
+    w.pf.draw.SetBlend(platform::kAlphaBlend);
+    w.pf.clock.SetScripted(10000);
+    DefaultHighScores(w.g);
+    star::CreateAll(w.g);
+  }
+
+  // What the screen of the current mode adds to the backdrop (the background and the stars,
+  // which any mode value outside 0 to 3 draws alone): the rest is set to black, so neither
+  // the photograph's own bright pixels nor the stars are taken for text.
+  Canvas Compose() {
+    const int32_t mode = w.g.gameMode;
+    w.g.gameMode = -1;
+    ComposeFrame(w.g);
+    const std::vector<uint32_t> backdrop = w.pf.draw.ReadCanvas();
+    w.g.gameMode = mode;
+    ComposeFrame(w.g);
+    Canvas c{w.pf.draw.ReadCanvas()};
+    for (size_t i = 0; i < c.px.size(); ++i)
+      if (c.px[i] == backdrop[i]) c.px[i] = 0;
+    return c;
+  }
+  Canvas OnBlack(const std::function<void()>& draw) {
+    w.pf.draw.Cls();
+    draw();
+    return {w.pf.draw.ReadCanvas()};
+  }
+  void StartPlaying(int32_t mode) {
+    w.g.gameMode = mode;
+    w.g.player.Reset(w.g);
+    w.g.wave = 1;
+  }
+  void Save(const char* name) {
+    const std::filesystem::path dir = std::filesystem::path(KRELLIX_BINARY_DIR) / "screens";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(w.pf.draw.SaveCanvasPng((dir / name).string().c_str())) << name;
+  }
+
+  TestWorld w{{.video = true}};
+};
+
+// Rows of the bitmap font cell whose top is at y; its ink lies on rows 1 to 14.
+Rect Band(int32_t y) { return {0, y, 1024, y + 16}; }
+
+TEST_F(Screens, TitleShowsTheTableInYellowWithItsColumnsAligned) {
+  w.g.gameMode = Title;
+  const Canvas c = Compose();
+  const int32_t base = GetFontWidth(w.g, "10") + 312;
+  ASSERT_EQ(base, 334);
+  for (int32_t i = 0; i < 10; ++i) {
+    const int32_t y = 160 + 24 * i;
+    const std::string rank = std::to_string(i + 1);
+    const std::string score = std::to_string(w.g.hiScores[i]);
+    const Rect rankCol{base - GetFontWidth(w.g, rank), y, base, y + 16};
+    const Rect scoreCol{base + 128 - GetFontWidth(w.g, score), y, base + 128, y + 16};
+    const Rect nameCol{base + 144, y, base + 144 + GetFontWidth(w.g, w.g.hiNames[i]), y + 16};
+    const int inRow = c.Count(Band(y), kYellow);
+    EXPECT_GT(c.Count(rankCol, kYellow), 0) << "row " << i;
+    EXPECT_GT(c.Count(scoreCol, kYellow), 0) << "row " << i;
+    EXPECT_GT(c.Count(nameCol, kYellow), 0) << "row " << i;
+    EXPECT_EQ(c.Count(rankCol, kYellow) + c.Count(scoreCol, kYellow) + c.Count(nameCol, kYellow),
+              inRow)
+        << "row " << i;
+  }
+  // Nothing yellow between the rows: the ink of a cell stops at its row 14.
+  for (int32_t i = 0; i < 10; ++i)
+    EXPECT_EQ(c.Count({0, 176 + 24 * i, 1024, 184 + 24 * i}, kYellow), 0);
+}
+
+TEST_F(Screens, TitleTextsStandInTheirColoursAndPlaces) {
+  struct Case {
+    const char* what;
+    int32_t joypadCount, joypadEnable;
+    const char* line1;
+    const char* line2;
+  };
+  const Case cases[] = {
+      {"keyboard", 0, 0, "USE Z & X OR CURSOR KEYS TO MOVE", "PRESS SPACE TO FIRE AND START GAME"},
+      {"joypad present", 1, 0, "USE Z & X OR CURSOR KEYS TO MOVE - J ENABLES JOYPAD",
+       "PRESS SPACE TO FIRE AND START GAME"},
+      {"joypad on", 1, 1, "USE JOYPAD TO MOVE AND FIRE - J DISABLES JOYPAD",
+       "PRESS BUTTON 1 OR 2 TO FIRE AND START GAME"},
+  };
+  w.g.gameMode = Title;
+  for (const Case& k : cases) {
+    w.g.joypadCount = k.joypadCount;
+    w.g.joypadEnable = k.joypadEnable;
+    const Canvas c = Compose();
+    // Centred lines: their ink spans the text's measured width around x 512 (the faint
+    // right edge of the last glyph may vanish into the backdrop).
+    const auto expectCentred = [&](const std::string& text, int32_t y, Rgb colour) {
+      EXPECT_GT(c.Count(Band(y), colour), 0) << k.what << ": " << text;
+      const Rect b = c.Bounds(Band(y), [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+      const int32_t left = 512 - GetFontWidth(w.g, text) / 2;
+      EXPECT_GE(b.x0, left) << k.what << ": " << text;
+      EXPECT_LE(b.x0, left + 3) << k.what << ": " << text;
+      EXPECT_LT(b.x1, left + GetFontWidth(w.g, text)) << k.what << ": " << text;
+      EXPECT_GE(b.x1, left + GetFontWidth(w.g, text) - 3) << k.what << ": " << text;
+    };
+    expectCentred("LAST SCORE - 0", 440, kOlive);
+    expectCentred(k.line1, 524, kMagenta);
+    expectCentred(k.line2, 554, kMagenta);
+    expectCentred("PRESS M TO TOGGLE MUSIC", 584, kMagenta);
+    for (int32_t y : {688, 728}) {
+      const Rect b = c.Bounds(Band(y), kCyan);
+      EXPECT_GE(b.x0, 16) << y;
+      EXPECT_LE(b.x0, 19) << y;
+    }
+    ExpectCleanState(w.g, k.what);
+  }
+}
+
+TEST_F(Screens, TitleAndLogoSitWhereTheirHandlesPutThem) {
+  w.g.gameMode = Title;
+  const Canvas c = Compose();
+  const int32_t lw = platform::ImageWidth(*w.g.images.imgLogo);
+  const int32_t lh = platform::ImageHeight(*w.g.images.imgLogo);
+  const int32_t tw = platform::ImageWidth(*w.g.images.imgTitle);
+  const int32_t th = platform::ImageHeight(*w.g.images.imgTitle);
+  const auto changed = [&](Rect r) { return c.Drawn(r); };
+  EXPECT_TRUE(changed({1024 - 16 - lw, 768 - 16 - lh, 1024 - 16, 768 - 16}));
+  EXPECT_FALSE(changed({1008, 0, 1024, 768}));   // the logo keeps 16 px from the right edge
+  EXPECT_FALSE(changed({600, 752, 1024, 768}));  // and from the bottom
+  EXPECT_TRUE(changed({512 - tw / 2, 64 - th / 2, 512 + tw / 2, 64 + th / 2}));
+  EXPECT_FALSE(changed({0, 0, 1024, 64 - th / 2}));
+}
+
+TEST_F(Screens, NameEntryAsksForTheNameInsteadOfTheInstructions) {
+  w.g.gameMode = NameEntry;
+  w.g.hiNames[3] = "AB";  // typed so far
+  const Canvas c = Compose();
+  EXPECT_GT(c.Count(Band(524), kWhite), 0);
+  EXPECT_GT(c.Count(Band(554), kWhite), 0);
+  EXPECT_EQ(c.Count(kWholeScreen, kMagenta), 0);
+  EXPECT_EQ(c.Count(kWholeScreen, kOlive), 0);
+  const int32_t base = 334;
+  const Rect typed = c.Bounds({base + 144, 232, 1024, 248}, kYellow);
+  EXPECT_GE(typed.x1, base + 144 + GetFontWidth(w.g, "A")) << "the row shows the name so far";
+  EXPECT_LT(typed.x1, base + 144 + GetFontWidth(w.g, "AB"));
+  ExpectCleanState(w.g, "name entry");
+}
+
+TEST_F(Screens, PlayfieldBarHasGoldDigitsWhiteLabelsAndTheSpareLives) {
+  StartPlaying(Playing);
+  w.g.player.score = 1234;
+  ASSERT_EQ(w.g.player.lives, 3);
+  const Canvas c = Compose();
+  // The digits: 256 x 32 at (0, 16) and (768, 16), gold, nothing gold between them.
+  const Rect left = c.Bounds({0, 0, 1024, 64}, IsGold);
+  EXPECT_GE(left.x0, 0);
+  EXPECT_LT(left.x0, 8);
+  EXPECT_GE(left.y0, 16);
+  EXPECT_LT(left.y1, 48);
+  EXPECT_GT(c.Count({0, 16, 256, 48}, IsGold), 500);
+  EXPECT_GT(c.Count({768, 16, 1024, 48}, IsGold), 500);
+  EXPECT_EQ(c.Count({256, 16, 768, 48}, IsGold), 0);
+  // The labels on rows 0 to 15, centred over the digits.
+  const Rect score = c.Bounds({0, 0, 512, 16}, kWhite);
+  const Rect hiScore = c.Bounds({512, 0, 1024, 16}, kWhite);
+  EXPECT_NEAR((score.x0 + score.x1) / 2, 128, 3);
+  EXPECT_NEAR((hiScore.x0 + hiScore.x1) / 2, 896, 3);
+  // Two spare lives at x 992 and 960, none at 928; "WAVE 1" from x 0 on the bottom line.
+  EXPECT_TRUE(c.Drawn({992, 752, 1024, 768}));
+  EXPECT_TRUE(c.Drawn({960, 752, 992, 768}));
+  EXPECT_FALSE(c.Drawn({600, 752, 960, 768}));
+  const Rect wave = c.Bounds({0, 752, 512, 768}, kWhite);
+  EXPECT_LT(wave.x0, 3);
+  EXPECT_LT(wave.x1, GetFontWidth(w.g, "WAVE 1"));
+  EXPECT_GE(wave.x1, GetFontWidth(w.g, "WAVE 1") - 3);
+  EXPECT_EQ(c.Count(Band(376), kWhite), 0);  // not paused
+  ExpectCleanState(w.g, "playfield");
+}
+
+TEST_F(Screens, PowerUpAndSkillShotShowOnlyWhenEarned) {
+  StartPlaying(Playing);
+  struct Case {
+    const char* what;
+    int32_t power, bonusAttempt, shotCount;
+    bool powerUp, skillShot;
+  };
+  const Case cases[] = {
+      {"nothing", 0, 0, 0, false, false},
+      {"double shot", 1, 0, 0, true, false},
+      {"triple shot, attempts left", 2, 2, 0, true, true},
+      {"last attempt with a shot in the air", 0, 1, 1, false, true},
+      {"last attempt, no shot", 0, 1, 0, false, false},
+  };
+  for (const Case& k : cases) {
+    w.g.player.power = k.power;
+    w.g.bonusAttempt = k.bonusAttempt;
+    w.g.shotCount = k.shotCount;
+    const Canvas c = Compose();
+    EXPECT_EQ(c.Count({384, 0, 640, 16}, kWhite) > 0, k.powerUp) << k.what;
+    EXPECT_EQ(c.Drawn({496, 16, 528, 48}), k.powerUp) << k.what;
+    EXPECT_EQ(c.Count(Band(64), kGreen) > 0, k.skillShot) << k.what;
+  }
+}
+
+TEST_F(Screens, PausedAndGameOverCoverTheMiddleRows) {
+  StartPlaying(Playing);
+  w.g.gamePause = 1;
+  Canvas c = Compose();
+  Rect b = c.Bounds({0, 64, 1024, 700}, kWhite);  // above the cannon
+  EXPECT_GE(b.y0, 376);
+  EXPECT_LE(b.y1, 391);
+  EXPECT_NEAR((b.x0 + b.x1) / 2, 512, 3);
+
+  // Game over: yellow on the same rows; no cannon and no spare lives (lives is 0).
+  StartPlaying(GameOver);
+  w.g.player.lives = 0;
+  c = Compose();
+  b = c.Bounds({0, 64, 1024, 700}, kYellow);
+  EXPECT_GE(b.y0, 376);
+  EXPECT_LE(b.y1, 391);
+  EXPECT_NEAR((b.x0 + b.x1) / 2, 512, 3);
+  EXPECT_EQ(c.Count({0, 64, 1024, 752}, kWhite), 0);  // not "PAUSED"
+  EXPECT_FALSE(
+      c.Drawn({w.g.player.x - 40, w.g.player.y - 24, w.g.player.x + 40, w.g.player.y + 24}));
+  EXPECT_FALSE(c.Drawn({600, 752, 1024, 768}));
+  ExpectCleanState(w.g, "game over");
+}
+
+TEST_F(Screens, RenderPresentsTheFrameAndLeavesTheDrawingStateAsItFoundIt) {
+  for (int32_t mode : {0, 1, 2, 3, 7}) {
+    w.g.gameMode = mode;
+    w.g.gamePause = mode == Playing ? 1 : 0;
+    Render(w.g);
+    ExpectCleanState(w.g, "Render");
+    EXPECT_EQ(w.pf.draw.blend(), platform::kAlphaBlend) << mode;
+  }
+  ShowHSTable(w.g);
+  ExpectCleanState(w.g, "ShowHSTable");
+  w.pf.draw.SetColor(10, 20, 30);
+  DrawFont(w.g, "KEEPS", 0, 0, 1, 1);
+  DrawDigits(w.g, "12", 0, 0);
+  EXPECT_EQ(w.pf.draw.red(), 10) << "text drawing keeps the caller's tint";
+}
+
+TEST_F(Screens, DrawFontCentresOnBothAxes) {
+  const Canvas c = OnBlack([&] { DrawFont(w.g, "PAUSED", 512, 384, 1, 1); });
+  const Rect b = c.Bounds(kWholeScreen, [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+  const int32_t width = GetFontWidth(w.g, "PAUSED");
+  EXPECT_GE(b.y0, 376);
+  EXPECT_LE(b.y1, 391);
+  // Glyphs start at their cell's left column and end at their measured width.
+  EXPECT_GE(b.x0, 512 - width / 2);
+  EXPECT_LE(b.x0, 512 - width / 2 + 2);
+  EXPECT_LT(b.x1, 512 - width / 2 + width);
+  EXPECT_GE(b.x1, 512 - width / 2 + width - 3);
+}
+
+TEST_F(Screens, DrawDigitsShowsTheLastEightPaddedWithZeros) {
+  const struct {
+    const char* digits;
+    const char* shown;
+  } cases[] = {{"1000000", "01000000"}, {"0", "00000000"}, {"1234567890", "34567890"}};
+  for (const auto& k : cases) {
+    const Canvas c = OnBlack([&] {
+      DrawDigits(w.g, k.digits, 0, 100);
+      for (int32_t i = 0; i < 8; ++i)
+        DrawImage(w.g, w.g.images.imgDigits, static_cast<float>(32 * i), 300.0f, k.shown[i] - '0');
+    });
+    int differing = 0;
+    for (int32_t y = 0; y < 32; ++y)
+      for (int32_t x = 0; x < 256; ++x) differing += c.At(x, 100 + y) != c.At(x, 300 + y);
+    EXPECT_EQ(differing, 0) << k.digits;
+    EXPECT_EQ(c.Count({256, 100, 1024, 132}, [](uint32_t p) { return (p & 0xFFFFFF) != 0; }), 0)
+        << k.digits;
+  }
+}
+
+TEST_F(Screens, TimedMessagesFadeOverTheirLast500Ms) {
+  w.pf.clock.SetScripted(20000);
+  hudMessage::Create(w.g, 512, 384, "I", 2);
+  hudMessage::Create(w.g, 512, 500, "I", 0);
+  // The brightest pixel of the "I" at each age (white on black).
+  const auto peak = [&](int32_t age, int32_t y) {
+    w.pf.clock.SetScripted(20000 + age);
+    const Canvas c = OnBlack([&] { hudMessage::DrawAll(w.g); });
+    int32_t top = 0;
+    for (int32_t yy = y - 8; yy < y + 8; ++yy)
+      for (int32_t x = 500; x < 524; ++x) top = std::max(top, Red(c.At(x, yy)));
+    return top;
+  };
+  EXPECT_EQ(peak(0, 384), 255);
+  EXPECT_EQ(peak(1500, 384), 255);
+  EXPECT_NEAR(peak(1750, 384), 127, 2);
+  EXPECT_EQ(peak(2000, 384), 0);
+  EXPECT_EQ(peak(0, 500), 0) << "a message of 0 seconds is never seen";
+  ExpectCleanState(w.g, "hudMessage::DrawAll");
+}
+
+TEST_F(Screens, StarsAreDrawnAtTheirFractionalRow) {
+  // The brightness-weighted middle row of one large star: filtered, it follows the
+  // fraction; sampled at the nearest pixel, it would jump by whole rows.
+  const auto middleRow = [&](float y) {
+    w.g.starList.Clear();
+    w.g.starList.Add({100, y, 3});
+    const Canvas c = OnBlack([&] { star::DrawAll(w.g); });
+    double sum = 0.0, weighted = 0.0;
+    for (int32_t yy = 80; yy < 120; ++yy)
+      for (int32_t x = 80; x < 120; ++x) {
+        sum += Red(c.At(x, yy));
+        weighted += Red(c.At(x, yy)) * (yy + 0.5);
+      }
+    return weighted / sum;
+  };
+  const double whole = middleRow(100.0f);
+  EXPECT_NEAR(whole, 100.0, 0.1);
+  EXPECT_NEAR(middleRow(100.25f) - whole, 0.25, 0.1);
+  EXPECT_NEAR(middleRow(100.5f) - whole, 0.5, 0.1);
+  ExpectCleanState(w.g, "star::DrawAll");
+}
+
+TEST_F(Screens, IntroCrossFadeShowsTheOutgoingPictureOverTheIncoming) {
+  // Every keyboard poll moves the scripted clock on by 1 ms; Escape goes down at the check of
+  // the 51st frame of the first fade, whose a is 0.5. The canvas keeps that frame.
+  w.pf.clock.SetScripted(0);
+  int32_t lastPoll = 0;
+  int delays = 0;
+  w.pf.input.SetEventSource([&](platform::Input& input) {
+    const int32_t now = w.pf.clock.MilliSecs();
+    if (now - lastPoll >= 10) ++delays;  // a fade frame's Delay(10) came between
+    if (delays == 50) input.Feed({platform::InputEvent::kKeyDown, 27, false});
+    lastPoll = now;
+    w.pf.clock.Advance(1);
+  });
+  RunIntro(w.g);
+  w.pf.input.SetEventSource(nullptr);
+  ASSERT_EQ(delays, 50);
+  const Canvas c{w.pf.draw.ReadCanvas()};
+
+  // Over black: incoming P at alpha (1 - a), then outgoing L over it at alpha a.
+  const Images& im = w.g.images;
+  const platform::PixelMap logo = platform::LockImage(*im.imgLogoLge, 0);
+  const platform::PixelMap presents = platform::LockImage(*im.imgPresents, 0);
+  const double ai = static_cast<int>(0.5f * 255.0f) / 255.0;
+  const double ao = ai;
+  int compared = 0, matched = 0, reversedMatched = 0;
+  for (int32_t y = 384 - 28; y < 384 + 28; ++y) {
+    for (int32_t x = 512 - 166; x < 512 + 166; ++x) {
+      const uint32_t l = platform::ReadPixel(logo, x - 272, y - 224);
+      const uint32_t p = platform::ReadPixel(presents, x - 346, y - 356);
+      if ((l >> 24) != 255 || (p >> 24) != 255 || std::abs(Red(l) - Red(p)) < 60) continue;
+      ++compared;
+      const double overIn = Red(l) * ao + Red(p) * ai * (1 - ao);
+      const double inOver = Red(p) * ai + Red(l) * ao * (1 - ai);
+      matched += std::abs(Red(c.At(x, y)) - overIn) <= 3;
+      reversedMatched += std::abs(Red(c.At(x, y)) - inOver) <= 3;
+    }
+  }
+  ASSERT_GT(compared, 100);
+  EXPECT_GT(matched, compared * 9 / 10);
+  EXPECT_LT(reversedMatched, compared / 10);
+
+  // The footer: the address from x 0 and the version ending at the right edge.
+  const auto ink = [](uint32_t px) { return (px & 0xFFFFFF) != 0; };
+  const int32_t addressWidth = platform::Draw::TextWidth(kStudioAddress);
+  EXPECT_LT(c.Bounds({0, 752, 512, 768}, ink).x0, 3);
+  EXPECT_EQ(c.Count({addressWidth, 752, 984, 768}, ink), 0);
+  EXPECT_GE(c.Bounds({984, 752, 1024, 768}, ink).x0, 984);
+  EXPECT_GT(c.Bounds({984, 752, 1024, 768}, ink).x1, 1016);
+  ExpectCleanState(w.g, "the intro");
+  EXPECT_EQ(w.pf.draw.blend(), platform::kAlphaBlend);
+}
+
+// A formation in view, with a few aliens already shot away.
+void FormationInView(Game& g) {
+  alien::CreateAll(g);
+  int32_t left = 1 << 30;
+  g.alienList.ForEach([&](alien& a) { left = std::min(left, a.x); });
+  int32_t i = 0;
+  g.alienList.ForEach([&](alien& a) {
+    a.x += 232 - left;
+    if (i++ % 7 == 3) g.alienList.Remove(&a);
+  });
+}
+
+TEST_F(Screens, ScreenshotsForTheDocs) {
+  w.g.gameMode = Title;
+  w.g.player.score = 48210;
+  Compose();
+  Save("title.png");
+
+  w.g.gameMode = NameEntry;
+  w.g.hiScores[2] = 812340;
+  w.g.hiNames[2] = "ROSA";
+  Compose();
+  Save("name_entry.png");
+
+  StartPlaying(Playing);
+  w.g.wave = 4;
+  FormationInView(w.g);
+  w.g.player.score = 23570;
+  w.g.player.power = 1;
+  w.g.bonusAttempt = 2;
+  for (int32_t i = 0; i < 4; ++i) bomb::Create(w.g, 250 + 160 * i, 470 + 50 * i, 0.0f);
+  explosion::Create(w.g, 640, 330, 1, 0);
+  explosion::Create(w.g, 420, 610, 0, 1);
+  for (int i = 0; i < 12; ++i) explosion::UpdateAll(w.g);
+  w.g.powerUp = bonus::Create(760, 560, 3);
+  hudMessage::Create(w.g, 512, 470, "WAVE BONUS 4000", 2);
+  bullet::Create(w.g, w.g.player.x, w.g.player.y - 120, 0);
+  Compose();
+  Save("playfield.png");
+
+  // A later game lost: what was in the air stays, the cannon and the spare lives are gone.
+  StartPlaying(GameOver);
+  alien::DeleteAll(w.g);
+  bomb::DeleteAll(w.g);
+  bullet::DeleteAll(w.g);
+  explosion::DeleteAll(w.g);
+  w.g.powerUp.reset();
+  w.pf.clock.Advance(3000);
+  hudMessage::UpdateAll(w.g);
+  w.g.wave = 7;
+  FormationInView(w.g);
+  w.g.player.lives = 0;
+  w.g.player.score = 61240;
+  bomb::Create(w.g, 380, 520, 0.0f);
+  bomb::Create(w.g, 700, 640, 0.0f);
+  Compose();
+  Save("game_over.png");
+}
+
+}  // namespace
