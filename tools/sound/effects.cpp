@@ -18,10 +18,14 @@ std::vector<double> Each(const Effect& fx, Sample&& sample) {
   return v;
 }
 
-// Softens the first few milliseconds and the tail so neither end clicks, then normalises.
+// Takes out any offset, softens the first few milliseconds and the tail so neither end clicks,
+// then normalises.
 std::vector<double> Finish(std::vector<double> v, double rate, double fade_out) {
+  OnePole offset;
+  offset.Set(20.0, rate);
   const size_t n = v.size();
   for (size_t i = 0; i < n; ++i) {
+    v[i] = offset.High(v[i]);
     const double head = static_cast<double>(i) / rate;
     const double tail = static_cast<double>(n - 1 - i) / rate;
     v[i] *= FadeIn(head, 0.002) * FadeIn(tail, fade_out);
