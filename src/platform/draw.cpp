@@ -39,6 +39,8 @@ SDL_Texture* FrameTexture(DisplayInternals& in, const Image& image, int32_t fram
     cache->textures.assign(image.frames.size(), nullptr);
     cache->renderer = in.life;
   }
+  // A copy of an image shares its cache; never index past the frames it has room for.
+  if (cache->textures.size() < image.frames.size()) cache->textures.resize(image.frames.size());
   SDL_Texture*& texture = cache->textures[frame];
   if (texture == nullptr) texture = MakeFrameTexture(in.renderer, image, frame);
   return texture;
