@@ -195,7 +195,7 @@ Picture PaintTitle() {
 }
 
 Picture PaintLoadTitle() {
-  return PaintLogotype(458, 200, {{"KREL", 12, 84}, {"LIX", 112, 184}}, 8.5, 3.0, 34, 1.25, 20);
+  return PaintLogotype(458, 200, {{"KREL", 15, 84}, {"LIX", 113, 182}}, 8.5, 3.0, 34, 1.25, 25);
 }
 
 Picture PaintPresents() {

@@ -4,6 +4,7 @@
 // shown as an empty red frame.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "letters.h"
@@ -73,7 +74,10 @@ bool WriteContactSheet(const std::string& folder, const std::string& out) {
   std::vector<Placed> placed;
   int x = kMargin, y = kMargin, shelf = 0;
   for (const CatalogueEntry* e : order) {
-    const int labelW = int(TextWidth(Upper(LabelOf(*e)), kLabelStyle)) + 6;
+    const std::string longest = std::string(e->file) + " unreadable";
+    const int labelW = int(std::max(TextWidth(Upper(LabelOf(*e)), kLabelStyle),
+                                    TextWidth(Upper(longest), kLabelStyle))) +
+                       6;
     const int w = std::max(BlockW(*e), labelW), h = BlockH(*e);
     if (x + w > kSheetW - kMargin) {
       x = kMargin;
@@ -99,11 +103,12 @@ bool WriteContactSheet(const std::string& folder, const std::string& out) {
     const bool fits = ok && pic.width == e.width && pic.height == e.height;
     std::string label = LabelOf(e);
     if (!ok)
-      label = std::string(e.file) + " missing";
+      label = std::string(e.file) +
+              (std::filesystem::exists(folder + "/" + e.file) ? " unreadable" : " missing");
     else if (!fits)
-      label = std::string(e.file) + " wrong size";
+      label = std::string(e.file) + " bad size";
     else if (hadAlpha != e.alpha)
-      label = std::string(e.file) + " wrong colour type";
+      label = std::string(e.file) + " bad colour";
     Label(c, label, p.x, p.y, ok && fits && hadAlpha == e.alpha ? text : Rgb(255, 80, 80));
 
     const int cols = e.width / e.cellW, rows = e.height / e.cellH;
