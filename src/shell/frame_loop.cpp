@@ -18,7 +18,11 @@ void RunTick(Game& g) {
 
 bool RunFrameLogic(Game& g) {
   g.logicCount = 0;
-  g.systemTime = g.MilliSecs();
+  const int32_t now = g.MilliSecs();
+  // A clock set back between two frames: carry on from the new reading rather than wait for the
+  // clock to climb back to the old game time.
+  if (now < g.systemTime) g.gameTime = now;
+  g.systemTime = now;
   while (g.gameTime <= g.systemTime) {
     RunTick(g);
     if (g.logicCount >= kMaxTicksPerFrame || g.gameTime > g.systemTime) break;

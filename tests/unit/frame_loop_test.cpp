@@ -67,6 +67,18 @@ TEST(FrameLoop, AClockThatGoesBackDuringTheTicksRestartsFromTheNewReading) {
   EXPECT_EQ(w.g.logicCount, 2);  // normal pace from the new reading
 }
 
+TEST(FrameLoop, AClockSetBackBetweenFramesRestartsFromTheNewReading) {
+  TestWorld w;
+  w.g.gameMode = -1;
+  w.g.gameTime = 0;
+  w.pf.clock.SetScripted(8);
+  RunFrameLogic(w.g);  // ticks at 0, 4, 8
+  w.pf.clock.SetScripted(-500);
+  RunFrameLogic(w.g);
+  EXPECT_EQ(w.g.logicCount, 1);
+  EXPECT_EQ(w.g.gameTime, -496);
+}
+
 TEST(FrameLoop, QuitInTheFirstTickLetsTheFramesOtherTicksRun) {
   TestWorld w;
   w.g.gameMode = Title;
