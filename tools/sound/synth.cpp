@@ -267,9 +267,9 @@ Patch PatchOf(Voice v) {
     case Voice::Snare:
       return {0.5, 0.05, 0.05, 0.0};
     case Voice::HatClosed:
-      return {1.3, 0.3, 0.0, 0.0};
+      return {0.9, 0.3, 0.0, 0.0};
     case Voice::HatOpen:
-      return {1.0, 0.3, 0.0, 0.0};
+      return {0.7, 0.3, 0.0, 0.0};
     case Voice::Crash:
       return {0.4, -0.2, 0.0, 0.0};
     case Voice::Riser:
