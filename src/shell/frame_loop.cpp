@@ -21,14 +21,18 @@ bool RunFrameLogic(Game& g) {
   const int32_t now = g.MilliSecs();
   // A clock set back between two frames: carry on from the new reading rather than wait for the
   // clock to climb back to the old game time.
-  if (now < g.systemTime) g.gameTime = now;
+  if (now < g.lastClockReading) g.gameTime = now;
   g.systemTime = now;
   while (g.gameTime <= g.systemTime) {
     RunTick(g);
     if (g.logicCount >= kMaxTicksPerFrame || g.gameTime > g.systemTime) break;
   }
   // A clock that went backwards during the ticks: carry on from its new reading.
-  if (g.MilliSecs() < g.systemTime) g.gameTime = g.MilliSecs();
+  g.lastClockReading = g.MilliSecs();
+  if (g.lastClockReading < g.systemTime) {
+    g.lastClockReading = g.MilliSecs();
+    g.gameTime = g.lastClockReading;
+  }
   // The system asked us to quit (window closed, logout, SIGTERM): leave as Escape would.
   if (g.pf.input.QuitRequested()) g.quitRequested = 1;
   return g.quitRequested != 0;

@@ -2,6 +2,7 @@
 // makes a fresh Game over a platform of its own; nothing else in the game keeps state.
 #pragma once
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ struct Game {
   int32_t systemTime = 0;
   int32_t gameTime = 0;
   int32_t logicCount = 0;
+  int32_t lastClockReading = INT32_MIN;  // the clock after the last frame's ticks
 
   // Modes
   int32_t gameMode = 0;

@@ -86,6 +86,7 @@ void StartUp(Game& g) {
   pf.input.FlushKeys();
   g.systemTime = g.MilliSecs();
   g.gameTime = g.systemTime;
+  g.lastClockReading = g.systemTime;
   g.gameMode = Title;
 }
 
