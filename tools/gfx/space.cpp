@@ -142,7 +142,11 @@ Picture PaintSpace() {
   // A few brighter ones, and the star that lights the bubble from inside.
   for (int n = 0; n < 40; ++n) {
     const double x = rng.Range(0, kW), y = rng.Range(0, kH);
-    AddStar(sky, x, y, 1.1 + rng.Unit() * 0.5, tints[rng.Next() % 4], 0.45 + 0.3 * rng.Unit());
+    // One draw per statement: the order of a call's arguments is up to the compiler.
+    const double radius = 1.1 + rng.Unit() * 0.5;
+    const Rgb3& tint = tints[rng.Next() % 4];
+    const double bright = 0.45 + 0.3 * rng.Unit();
+    AddStar(sky, x, y, radius, tint, bright);
   }
   AddStar(sky, kW * 0.5 - 14.0, kH * 0.5 + 8.0, 1.6, Tint(220, 235, 255), 0.8);
 
