@@ -5,10 +5,14 @@
 // The whole-process figures (start-up, memory, pacing) come from bench/run.sh.
 // --quick runs everything once, briefly, so CI keeps the benchmarks from rotting.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +28,7 @@
 #include "presentation/render.h"
 #include "shell/frame_loop.h"
 #include "shell/modes.h"
+#include "shell/startup.h"
 #include "support/test_world.h"
 
 namespace {
@@ -260,9 +265,168 @@ void BM_Mix16(benchmark::State& state) {
 }
 BENCHMARK(BM_Mix16)->Unit(benchmark::kMicrosecond);
 
+// --- Start-up, memory and pacing: whole processes -------------------------------------------
+int64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Runs in a fresh process, as the program's own main does: start-up with the intro (skipped
+// after skipMs, or played whole when skipMs < 0), the first title frame, then a few seconds of
+// play; prints what it measured.
+int StartupChild(int64_t execNs, int64_t skipMs) {
+  TempFolder folder;
+  platform::PlatformOptions options;
+  options.folder = folder.path();
+  platform::Platform pf(options);
+  Game g(pf);
+  int64_t firstFlipNs = 0, lastFlipNs = 0, skipNs = 0;
+  pf.display.SetFlipObserver([&] {
+    lastFlipNs = MonotonicNs();
+    if (firstFlipNs == 0) firstFlipNs = lastFlipNs;
+  });
+  int pumps = 0;
+  pf.input.SetEventSource([&](platform::Input& in) {
+    ++pumps;
+    if (skipMs >= 0 && skipNs == 0 && pumps >= 2 && firstFlipNs != 0 &&
+        MonotonicNs() - firstFlipNs >= skipMs * 1000000) {
+      skipNs = MonotonicNs();
+      in.Feed({platform::InputEvent::kKeyDown, 32, false});
+      in.Feed({platform::InputEvent::kKeyUp, 32, false});
+    }
+  });
+  StartUp(g);
+  const int64_t introEndNs = skipNs != 0 ? skipNs : lastFlipNs;
+  pf.input.SetEventSource(nullptr);
+  Render(g);
+  const int64_t titleNs = lastFlipNs;
+
+  // A few seconds of the title and of play, then the peak resident memory of the whole run.
+  for (int i = 0; i < 100; ++i) RunFrame(g);
+  pf.input.Feed({platform::InputEvent::kKeyDown, 32, false});
+  pf.input.Feed({platform::InputEvent::kKeyUp, 32, false});
+  for (int i = 0; i < 200; ++i) RunFrame(g);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("first_frame_ms %.1f\nintro_to_title_ms %.1f\npeak_rss_mb %.1f\n",
+              double(firstFlipNs - execNs) / 1e6, double(titleNs - introEndNs) / 1e6,
+              double(usage.ru_maxrss) / 1024.0);
+  std::fflush(stdout);
+  std::_Exit(0);  // as the game ends: no need to unwind
+}
+
+std::map<std::string, double> RunStartupChild(int64_t skipMs, const char* renderer = nullptr) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    if (renderer) setenv("SDL_RENDER_DRIVER", renderer, 1);
+    const std::string exec = std::to_string(MonotonicNs());
+    const std::string skip = std::to_string(skipMs);
+    execl("/proc/self/exe", "krellix_bench", "--startup-child", exec.c_str(), skip.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  std::map<std::string, double> values;
+  char key[64];
+  double value;
+  for (const char* p = out.c_str(); std::sscanf(p, "%63s %lf", key, &value) == 2;) {
+    values[key] = value;
+    p = std::strchr(p, '\n');
+    if (!p) break;
+    ++p;
+  }
+  return values;
+}
+
+// One full decode of the music, for scale (in this process, so it weighs on no figure).
+double DecodeMusicMs() {
+  TestWorld w;
+  const auto bytes = w.pf.assets.Find("music/thefly.ogg");
+  const int64_t start = MonotonicNs();
+  auto pcm = platform::DecodeOgg(*bytes);
+  return double(MonotonicNs() - start) / 1e6;
+}
+
+void StartupFigures() {
+  const double decodeMs = DecodeMusicMs();
+  for (const int64_t skip : {int64_t(1000), int64_t(-1)}) {
+    if (g_quick && skip < 0) continue;  // the whole intro lasts 14 s
+    auto v = RunStartupChild(skip);
+    if (v.empty()) {
+      std::printf("start-up: the child run failed\n");
+      return;
+    }
+    const std::string how = skip < 0 ? "whole intro" : "intro skipped at 1 s";
+    std::printf("start-up (%s): first frame %.1f ms, intro end to title %.1f ms, one decode %.1f ms, "
+                "peak RSS %.1f MB\n",
+                how.c_str(), v["first_frame_ms"], v["intro_to_title_ms"], decodeMs,
+                v["peak_rss_mb"]);
+    g_figures.push_back({"intro end to title / decode, " + how, v["intro_to_title_ms"], "ms",
+                         v["intro_to_title_ms"] / decodeMs, 0.2});
+    if (skip >= 0) {
+      g_figures.push_back({"first intro frame / 150 ms", v["first_frame_ms"], "ms",
+                           v["first_frame_ms"] / 150.0, 1.0});
+      g_figures.push_back({"peak resident memory / 100 MB", v["peak_rss_mb"], "MB",
+                           v["peak_rss_mb"] / 100.0, 1.0});
+    }
+  }
+  // The same run on the software renderer: what the game itself holds, without Mesa's
+  // software OpenGL and its compiler.
+  auto soft = RunStartupChild(1000, "software");
+  if (!soft.empty()) {
+    std::printf("start-up (software renderer): peak RSS %.1f MB\n", soft["peak_rss_mb"]);
+    g_figures.push_back({"peak memory / 100 MB, software", soft["peak_rss_mb"], "MB",
+                         soft["peak_rss_mb"] / 100.0, 1.0});
+  }
+}
+
+// Timer pacing at 75 Hz on a display that does not run at 75 Hz (no vertical sync).
+void PacingFigure() {
+  TestWorld w(TestWorldOptions{.video = true});
+  w.pf.clock = platform::Clock();  // real time: pacing waits for it
+  if (!w.pf.display.Graphics(1024, 768, 32, 75, 0) || w.pf.display.UsesVsync()) {
+    std::printf("pacing: no timer-paced display\n");
+    return;
+  }
+  std::vector<double> intervals;
+  int64_t last = 0;
+  w.pf.display.SetFlipObserver([&] {
+    const int64_t now = MonotonicNs();
+    if (last) intervals.push_back(double(now - last) / 1e6);
+    last = now;
+  });
+  const int frames = g_quick ? 30 : 75 * 20;
+  for (int i = 0; i <= frames; ++i) w.pf.display.Flip(-1);
+  std::sort(intervals.begin(), intervals.end());
+  const double median = intervals[intervals.size() / 2];
+  const double p95 = intervals[intervals.size() * 95 / 100];
+  const double period = 1000.0 / 75.0;
+  std::printf("pacing: %zu intervals, median %.3f ms, 95%% %.3f ms (period %.3f ms)\n",
+              intervals.size(), median, p95, period);
+  g_figures.push_back({"pacing median off by / 0.2 ms", std::abs(median - period), "ms",
+                       std::abs(median - period) / 0.2, 1.0});
+  g_figures.push_back({"pacing 95% off by / 1 ms", std::abs(p95 - period), "ms",
+                       std::abs(p95 - period) / 1.0, 1.0});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--startup-child") == 0) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return StartupChild(std::atoll(argv[2]), std::atoll(argv[3]));
+  }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::vector<char*> args;
@@ -285,6 +449,8 @@ int main(int argc, char** argv) {
   TickFigure();
   ReplayFigure();
   MixFigure();
+  StartupFigures();
+  PacingFigure();
   std::printf("\n%-34s %12s %10s %10s  %s\n", "figure", "value", "ratio", "target", "met");
   for (const Figure& f : g_figures)
     std::printf("%-34s %9.3f %-2s %10.4f %10.4f  %s\n", f.name.c_str(), f.value, f.unit.c_str(),

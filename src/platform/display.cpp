@@ -244,6 +244,7 @@ void Display::Flip(int32_t sync) {
       vsync_ = false;
     }
   }
+  if (flipObserver_) flipObserver_();
 }
 
 void Display::CloseWindow() {

@@ -5,6 +5,7 @@
 // so the game's depth search and refresh-rate choice run on real data.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ class Display {
   // Shows the finished canvas. sync -1: paced to the chosen rate (vertical sync when the
   // display runs at that rate, else a precise timer, never faster); sync 0: at once.
   void Flip(int32_t sync);
+  // Told after every frame shown (benchmarks and tests count and time frames with it).
+  void SetFlipObserver(std::function<void()> observer) { flipObserver_ = std::move(observer); }
   int32_t PacedHertz() const { return pacedHertz_; }
   bool UsesVsync() const { return vsync_; }
 
@@ -61,6 +64,7 @@ class Display {
   int32_t pacedHertz_ = 60;
   bool vsync_ = false;
   int64_t nextFlipUs_ = 0;
+  std::function<void()> flipObserver_;
 };
 
 }  // namespace platform
