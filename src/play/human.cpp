@@ -2,6 +2,7 @@
 // its re-arming, the loss of a life and the respawn with its shield.
 #include "play/human.h"
 
+#include "devices/keys.h"
 #include "devices/sound.h"
 #include "play/explosion.h"
 #include "play/shots.h"
@@ -19,7 +20,8 @@ constexpr float kDeadZone = 0.05f;
 
 int32_t Direction(Game& g) {
   platform::Input& in = g.pf.input;
-  if (g.joypadEnable == 0) return in.KeyDown(39) + in.KeyDown(88) - in.KeyDown(37) - in.KeyDown(90);
+  if (g.joypadEnable == 0)
+    return in.KeyDown(key::Right) + in.KeyDown(key::X) - in.KeyDown(key::Left) - in.KeyDown(key::Z);
   // The stick never gives more than one step; its second reading is taken afresh.
   if (in.JoyX(0) <= -kDeadZone) return -1;
   return in.JoyX(0) >= kDeadZone ? 1 : 0;
@@ -27,7 +29,7 @@ int32_t Direction(Game& g) {
 
 bool FireHeld(Game& g) {
   platform::Input& in = g.pf.input;
-  if (g.joypadEnable == 0) return in.KeyDown(32) != 0;
+  if (g.joypadEnable == 0) return in.KeyDown(key::Space) != 0;
   return in.JoyDown(0, 0) != 0 || in.JoyDown(1, 0) != 0;
 }
 }  // namespace

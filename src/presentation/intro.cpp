@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "devices/keys.h"
 #include "presentation/graphics.h"
 #include "shell/game.h"
 
@@ -21,7 +22,9 @@ void DrawFooter(Game& g) {
 }
 
 // Escape is asked first; Space only when Escape was not hit.
-bool SkipPressed(Game& g) { return g.pf.input.KeyHit(27) != 0 || g.pf.input.KeyHit(32) != 0; }
+bool SkipPressed(Game& g) {
+  return g.pf.input.KeyHit(key::Escape) != 0 || g.pf.input.KeyHit(key::Space) != 0;
+}
 
 // Polls without sleeping until a skip or more than `ms` have passed; true when skipped.
 bool Wait(Game& g, int32_t ms) {

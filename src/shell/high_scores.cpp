@@ -4,14 +4,13 @@
 
 #include <string>
 
+#include "devices/keys.h"
 #include "presentation/font.h"
 #include "shell/game.h"
 
 namespace {
 constexpr int32_t kRows = 10;
 constexpr int32_t kNameWidth = 256;  // what fits beside the scores on the table screen
-constexpr int32_t kEnter = 13;
-constexpr int32_t kBackspace = 8;
 
 bool InNameSet(int32_t c) {
   return c > 0 && c < 128 && kGlyphOrder.find(static_cast<char>(c)) != std::string_view::npos;
@@ -42,11 +41,11 @@ bool EnterHighScore(Game& g, int32_t score) {
 
 bool NameEntryStep(Game& g) {
   int32_t c = g.pf.input.GetChar();
-  if (c == kEnter) return true;
+  if (c == typed::Enter) return true;
   // Without a row being typed there is nothing to edit; the character is used up.
   if (g.hiPos < 0 || g.hiPos >= kRows) return false;
   std::string& name = g.hiNames[g.hiPos];
-  if (c == kBackspace) {
+  if (c == typed::Backspace) {
     if (!name.empty()) name.pop_back();
     return false;
   }

@@ -4,16 +4,11 @@
 #include "shell/modes.h"
 
 #include "devices/joypad.h"
+#include "devices/keys.h"
 #include "shell/game.h"
 #include "shell/high_scores.h"
 
 namespace {
-constexpr int32_t kSpace = 32;
-constexpr int32_t kEscape = 27;
-constexpr int32_t kKeyM = 77;
-constexpr int32_t kKeyJ = 74;
-constexpr int32_t kKeyP = 80;
-constexpr int32_t kLeftAlt = 164;
 constexpr int32_t kCountdown = 750;
 constexpr int32_t kSkipBelow = 600;  // Space ends the countdown only once it is below this
 
@@ -26,7 +21,7 @@ void Forget(Game& g) {
 
 bool StartPressed(Game& g) {
   platform::Input& in = g.pf.input;
-  if (in.KeyHit(kSpace) != 0) return true;
+  if (in.KeyHit(key::Space) != 0) return true;
   return g.joypadEnable != 0 && (in.JoyHit(0, 0) != 0 || in.JoyHit(1, 0) != 0);
 }
 
@@ -34,7 +29,7 @@ void TitleTick(Game& g) {
   platform::Input& in = g.pf.input;
   if (StartPressed(g)) {
     // Nothing runs while Space is held; a window closed meanwhile still gets out.
-    while (in.KeyDown(kSpace) != 0 && !in.QuitRequested()) {
+    while (in.KeyDown(key::Space) != 0 && !in.QuitRequested()) {
     }
     g.gameMode = Playing;
     g.gameOver = 0;
@@ -42,15 +37,15 @@ void TitleTick(Game& g) {
     g.player.Reset(g);
     alien::CreateAll(g);
     Forget(g);
-  } else if (in.KeyHit(kEscape) != 0) {
+  } else if (in.KeyHit(key::Escape) != 0) {
     g.quitRequested = 1;
-  } else if (in.KeyHit(kKeyM) != 0) {
+  } else if (in.KeyHit(key::M) != 0) {
     g.musicOn = Toggle(g.musicOn);
     if (g.musicOn != 0)
       g.pf.audio.ResumeChannel(g.musicChannel.channel);
     else
       g.pf.audio.PauseChannel(g.musicChannel.channel);
-  } else if (in.KeyHit(kKeyJ) != 0) {
+  } else if (in.KeyHit(key::J) != 0) {
     if (g.joypadCount != 0) g.joypadEnable = Toggle(g.joypadEnable);
   }
 }
@@ -67,7 +62,7 @@ void UpdateField(Game& g) {
 void PlayingTick(Game& g) {
   platform::Input& in = g.pf.input;
   if (g.gamePause != 0) {
-    if (in.KeyHit(kEscape) != 0 || in.KeyHit(kKeyP) != 0 || in.KeyHit(kSpace) != 0) {
+    if (in.KeyHit(key::Escape) != 0 || in.KeyHit(key::P) != 0 || in.KeyHit(key::Space) != 0) {
       Forget(g);
       // The time spent paused is not caught up.
       g.gameTime = g.MilliSecs();
@@ -77,15 +72,15 @@ void PlayingTick(Game& g) {
   }
   g.player.Update(g);
   UpdateField(g);
-  if (g.gameOver != 0 || in.KeyHit(kEscape) != 0) {
+  if (g.gameOver != 0 || in.KeyHit(key::Escape) != 0) {
     g.gameMode = GameOver;
     g.gameOver = kCountdown;
     g.player.lives = 0;
     Forget(g);
-  } else if (in.KeyDown(kKeyP) != 0 || in.KeyDown(kLeftAlt) != 0) {
+  } else if (in.KeyDown(key::P) != 0 || in.KeyDown(key::LeftAlt) != 0) {
     g.gamePause = 1;
     // Wait for P to come up; left Alt, or a window closed, ends the wait at once.
-    while (in.KeyDown(kKeyP) != 0 && in.KeyDown(kLeftAlt) == 0 && !in.QuitRequested()) {
+    while (in.KeyDown(key::P) != 0 && in.KeyDown(key::LeftAlt) == 0 && !in.QuitRequested()) {
     }
     Forget(g);
   }
@@ -94,7 +89,7 @@ void PlayingTick(Game& g) {
 void GameOverTick(Game& g) {
   g.gameOver -= 1;
   // Asked in every tick, so an early press is used up rather than kept for later.
-  const bool skip = g.pf.input.KeyHit(kSpace) != 0;
+  const bool skip = g.pf.input.KeyHit(key::Space) != 0;
   if (skip && g.gameOver < kSkipBelow) g.gameOver = 0;
   if (g.gameOver > 0) {
     UpdateField(g);  // the game's objects play on without the cannon
