@@ -287,8 +287,11 @@ int StartupChild(int64_t execNs, int64_t skipMs) {
     if (firstFlipNs == 0) firstFlipNs = lastFlipNs;
   });
   int pumps = 0;
+  int64_t pumpNs[2] = {0, 0};  // the last two key reads: the intro's waits poll until they end
   pf.input.SetEventSource([&](platform::Input& in) {
     ++pumps;
+    pumpNs[0] = pumpNs[1];
+    pumpNs[1] = MonotonicNs();
     if (skipMs >= 0 && skipNs == 0 && pumps >= 2 && firstFlipNs != 0 &&
         MonotonicNs() - firstFlipNs >= skipMs * 1000000) {
       skipNs = MonotonicNs();
@@ -297,7 +300,10 @@ int StartupChild(int64_t execNs, int64_t skipMs) {
     }
   });
   StartUp(g);
-  const int64_t introEndNs = skipNs != 0 ? skipNs : lastFlipNs;
+  // The intro ends with its skip, or else with the last poll of its last wait (the key read
+  // after it is start-up's own flush).
+  const int64_t introEndNs =
+      skipNs != 0 ? skipNs : pumpNs[0];
   pf.input.SetEventSource(nullptr);
   Render(g);
   const int64_t titleNs = lastFlipNs;
