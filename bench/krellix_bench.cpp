@@ -34,6 +34,7 @@
 namespace {
 
 bool g_quick = false;
+std::string g_only;  // --only=<figure>: frame, tick, replay, mix, startup or pacing
 
 double CpuSeconds() {
   timespec ts{};
@@ -86,16 +87,18 @@ void FrameFigure(const char* renderer) {
     std::printf("frame/%s: renderer not available\n", renderer);
     return;
   }
-  const int frames = g_quick ? 5 : 300;
+  const int frames = g_quick ? 8 : 400;
   for (int i = 0; i < 10; ++i) fw.BusyFrame(), fw.BackgroundFrame();  // warm the textures
-  // Interleave the two kinds so drift in the machine's load hits both alike.
+  // Software OpenGL draws on threads of its own, after the call that queued the work: time long
+  // runs of one kind, in alternating blocks so drift in the machine's load hits both alike.
   double busy = 0, background = 0;
-  for (int i = 0; i < frames; ++i) {
+  const int blocks = 4;
+  for (int b = 0; b < blocks; ++b) {
     double t = CpuSeconds();
-    fw.BusyFrame();
+    for (int i = 0; i < frames / blocks; ++i) fw.BusyFrame();
     busy += CpuSeconds() - t;
     t = CpuSeconds();
-    fw.BackgroundFrame();
+    for (int i = 0; i < frames / blocks; ++i) fw.BackgroundFrame();
     background += CpuSeconds() - t;
   }
   busy /= frames;
@@ -441,22 +444,29 @@ int main(int argc, char** argv) {
       g_quick = true;
       continue;
     }
+    if (std::strncmp(argv[i], "--only=", 7) == 0) {
+      g_only = argv[i] + 7;
+      continue;
+    }
     args.push_back(argv[i]);
   }
   static char minTime[] = "--benchmark_min_time=0.01";
   if (g_quick) args.push_back(minTime);
   int n = int(args.size());
   benchmark::Initialize(&n, args.data());
-  benchmark::RunSpecifiedBenchmarks();
+  if (g_only.empty()) benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  FrameFigure("opengl");
-  FrameFigure("software");
-  TickFigure();
-  ReplayFigure();
-  MixFigure();
-  StartupFigures();
-  PacingFigure();
+  auto wanted = [](const char* figure) { return g_only.empty() || g_only == figure; };
+  if (wanted("frame")) {
+    FrameFigure("opengl");
+    FrameFigure("software");
+  }
+  if (wanted("tick")) TickFigure();
+  if (wanted("replay")) ReplayFigure();
+  if (wanted("mix")) MixFigure();
+  if (wanted("startup")) StartupFigures();
+  if (wanted("pacing")) PacingFigure();
   std::printf("\n%-34s %12s %10s %10s  %s\n", "figure", "value", "ratio", "target", "met");
   for (const Figure& f : g_figures)
     std::printf("%-34s %9.3f %-2s %10.4f %10.4f  %s\n", f.name.c_str(), f.value, f.unit.c_str(),

@@ -1,11 +1,12 @@
-// Drawing on the canvas with SDL's renderer: one texture per frame (so filtering never reaches
-// into a neighbouring frame), the blend modes, tint, alpha and scale, the built-in font, and
-// reading the canvas back.
+// Drawing on the canvas with SDL's renderer: one texture per image, its frames in cells ringed
+// by their own edge pixels (so filtering never reaches into a neighbouring frame), the blend modes,
+// tint, alpha and scale, the built-in font, and reading the canvas back.
 #include "platform/draw.h"
 
 #include <png.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/draw_cache.h"
 #include "platform/sdl_internals.h"
@@ -14,36 +15,73 @@
 namespace platform {
 namespace {
 
-SDL_Texture* MakeFrameTexture(SDL_Renderer* renderer, const Image& image, int32_t frame) {
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-  if (texture == nullptr) return nullptr;
-  SDL_UpdateTexture(texture, nullptr, image.frames[frame].pixels.data(),
-                    image.width * static_cast<int>(sizeof(uint32_t)));
+constexpr int32_t kGutter = 1;  // the ring of repeated edge pixels around each cell
+constexpr int32_t kMaxTextureSide = 4096;
+
+struct Atlas {
+  SDL_Texture* texture;
+  int32_t columns;
+};
+
+// Every frame of the image in one texture, each in a cell ringed by a copy of its edge pixels.
+Atlas MakeImageTexture(SDL_Renderer* renderer, const Image& image) {
+  const int32_t cellW = image.width + 2 * kGutter;
+  const int32_t cellH = image.height + 2 * kGutter;
+  const int32_t frames = image.frameCount();
+  const int32_t columns = std::clamp(kMaxTextureSide / std::max(cellW, 1), 1, std::max(frames, 1));
+  const int32_t rows = (frames + columns - 1) / columns;
+  const int32_t texW = columns * cellW;
+  const int32_t texH = rows * cellH;
+  std::vector<uint32_t> pixels(static_cast<size_t>(texW) * static_cast<size_t>(texH), 0u);
+  for (int32_t f = 0; f < frames; ++f) {
+    const std::vector<uint32_t>& src = image.frames[static_cast<size_t>(f)].pixels;
+    const int32_t x0 = (f % columns) * cellW;
+    const int32_t y0 = (f / columns) * cellH;
+    for (int32_t y = 0; y < cellH; ++y) {
+      const int32_t sy = std::clamp(y - kGutter, 0, image.height - 1);
+      for (int32_t x = 0; x < cellW; ++x) {
+        const int32_t sx = std::clamp(x - kGutter, 0, image.width - 1);
+        pixels[static_cast<size_t>(y0 + y) * static_cast<size_t>(texW) +
+               static_cast<size_t>(x0 + x)] =
+            src[static_cast<size_t>(sy) * static_cast<size_t>(image.width) +
+                static_cast<size_t>(sx)];
+      }
+    }
+  }
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, texW, texH);
+  if (texture == nullptr) return {nullptr, columns};
+  SDL_UpdateTexture(texture, nullptr, pixels.data(), texW * static_cast<int>(sizeof(uint32_t)));
   SDL_SetTextureScaleMode(texture, image.filtered() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  return texture;
+  return {texture, columns};
 }
 
-// The frame's texture on the display's renderer, made on first use. An image without a cache
+// Where frame `frame` lies in its image's texture.
+SDL_Rect FrameRect(const Image& image, int32_t columns, int32_t frame) {
+  const int32_t cellW = image.width + 2 * kGutter;
+  const int32_t cellH = image.height + 2 * kGutter;
+  return {(frame % columns) * cellW + kGutter, (frame / columns) * cellH + kGutter, image.width,
+          image.height};
+}
+
+// The image's texture on the display's renderer, made on first use. An image without a cache
 // (one put together by hand) gets a texture for this one draw; `transient` says so.
-SDL_Texture* FrameTexture(DisplayInternals& in, const Image& image, int32_t frame,
-                          bool& transient) {
+Atlas ImageTexture(DisplayInternals& in, const Image& image, bool& transient) {
   DrawCache* cache = image.cache.get();
   transient = cache == nullptr;
-  if (transient) return MakeFrameTexture(in.renderer, image, frame);
+  if (transient) return MakeImageTexture(in.renderer, image);
   if (cache->renderer.lock() != in.life) {
-    // Made on a renderer that is gone (SDL freed them with it) or on another one.
-    if (!cache->renderer.expired())
-      for (SDL_Texture* t : cache->textures)
-        if (t != nullptr) SDL_DestroyTexture(t);
-    cache->textures.assign(image.frames.size(), nullptr);
+    // Made on a renderer that is gone (SDL freed it with it) or on another one.
+    if (!cache->renderer.expired() && cache->texture != nullptr) SDL_DestroyTexture(cache->texture);
+    cache->texture = nullptr;
     cache->renderer = in.life;
   }
-  // A copy of an image shares its cache; never index past the frames it has room for.
-  if (cache->textures.size() < image.frames.size()) cache->textures.resize(image.frames.size());
-  SDL_Texture*& texture = cache->textures[frame];
-  if (texture == nullptr) texture = MakeFrameTexture(in.renderer, image, frame);
-  return texture;
+  if (cache->texture == nullptr) {
+    const Atlas made = MakeImageTexture(in.renderer, image);
+    cache->texture = made.texture;
+    cache->columns = made.columns;
+  }
+  return {cache->texture, cache->columns};
 }
 
 // The drawing state a frame is drawn with.
@@ -77,16 +115,18 @@ void DrawFrame(DisplayInternals& in, const Image& image, float x, float y, int32
   }
 
   bool transient = false;
-  SDL_Texture* texture = FrameTexture(in, image, frame, transient);
+  const Atlas atlas = ImageTexture(in, image, transient);
+  SDL_Texture* texture = atlas.texture;
   if (texture == nullptr) return;
+  const SDL_Rect src = FrameRect(image, atlas.columns, frame);
   SDL_SetTextureBlendMode(texture,
                           state.blend == kSolidBlend ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(texture, state.r, state.g, state.b);
   SDL_SetTextureAlphaMod(texture, state.alpha);
   if (flip == SDL_FLIP_NONE)
-    SDL_RenderCopyF(in.renderer, texture, nullptr, &dst);
+    SDL_RenderCopyF(in.renderer, texture, &src, &dst);
   else
-    SDL_RenderCopyExF(in.renderer, texture, nullptr, &dst, 0.0, nullptr,
+    SDL_RenderCopyExF(in.renderer, texture, &src, &dst, 0.0, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
   if (transient) SDL_DestroyTexture(texture);
 }
@@ -94,9 +134,7 @@ void DrawFrame(DisplayInternals& in, const Image& image, float x, float y, int32
 }  // namespace
 
 DrawCache::~DrawCache() {
-  if (renderer.expired()) return;
-  for (SDL_Texture* t : textures)
-    if (t != nullptr) SDL_DestroyTexture(t);
+  if (!renderer.expired() && texture != nullptr) SDL_DestroyTexture(texture);
 }
 
 Draw::Draw(Display& display) : display_(display) {}

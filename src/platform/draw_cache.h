@@ -1,9 +1,12 @@
-// The textures of one image, one per frame, made by the draw service on first draw. They
-// belong to the renderer that made them: when that renderer is gone (the display closed, or
-// a new one opened) the cache knows, and neither frees them twice nor draws with them.
+// The texture of one image, made by the draw service on first draw: every frame in a cell of
+// its own, ringed by a copy of its edge pixels, so that filtering at a frame's edge repeats the
+// edge instead of reaching into a neighbouring frame, and the frames of one image share one
+// texture (far fewer texture changes while drawing). The texture belongs to the renderer that
+// made it: when that renderer is gone (the display closed, or a new one opened) the cache
+// knows, and neither frees it twice nor draws with it.
 #pragma once
+#include <cstdint>
 #include <memory>
-#include <vector>
 
 struct SDL_Texture;
 
@@ -13,10 +16,11 @@ struct DrawCache {
   DrawCache() = default;
   DrawCache(const DrawCache&) = delete;
   DrawCache& operator=(const DrawCache&) = delete;
-  ~DrawCache();  // frees the textures while their renderer lives (draw.cpp)
+  ~DrawCache();  // frees the texture while its renderer lives (draw.cpp)
 
-  std::weak_ptr<const void> renderer;  // the life token of the renderer that made them
-  std::vector<SDL_Texture*> textures;  // by frame; null until first drawn
+  std::weak_ptr<const void> renderer;  // the life token of the renderer that made it
+  SDL_Texture* texture = nullptr;      // null until first drawn
+  int32_t columns = 1;                 // cells per row of the texture
 };
 
 }  // namespace platform
