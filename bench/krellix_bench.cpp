@@ -125,10 +125,18 @@ void BM_FrameBackground(benchmark::State& state, const char* renderer) {
   }
   for (auto _ : state) fw.BackgroundFrame();
 }
-BENCHMARK_CAPTURE(BM_FrameBusy, opengl, "opengl")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FrameBackground, opengl, "opengl")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FrameBusy, software, "software")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FrameBackground, software, "software")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameBusy, opengl, "opengl")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameBackground, opengl, "opengl")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameBusy, software, "software")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameBackground, software, "software")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // --- Logic ticks --------------------------------------------------------------------------
 struct TickWorld {
@@ -151,7 +159,8 @@ void TickFigure() {
     for (int i = 0; i < 8; ++i) {  // a few ticks from each fresh busy state
       const auto t = std::chrono::steady_clock::now();
       RunTick(g);
-      samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count());
+      samples.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count());
     }
   }
   const double median = Median(samples);
@@ -205,7 +214,9 @@ void ReplayFigure() {
     w.pf.clock.Advance(4);
     const auto start = std::chrono::steady_clock::now();
     RunTick(g);
-    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    samples.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   const double worst = *std::max_element(samples.begin(), samples.end());
   std::sort(samples.begin(), samples.end());
@@ -253,7 +264,8 @@ void MixFigure() {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < passes; ++i) mw.w.pf.audio.MixForTest(mw.buffer);
   const double us =
-      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / passes;
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+      passes;
   const double bufferUs = 1e6 * double(kMixFrames) / kMixRate;
   g_figures.push_back({"mix 16 channels / buffer", us, "us", us / bufferUs, 0.01});
 }
@@ -305,8 +317,7 @@ int StartupChild(int64_t execNs, int64_t skipMs) {
   StartUp(g);
   // The intro ends with its skip, or else with the last poll of its last wait (the key read
   // after it is start-up's own flush).
-  const int64_t introEndNs =
-      skipNs != 0 ? skipNs : pumpNs[0];
+  const int64_t introEndNs = skipNs != 0 ? skipNs : pumpNs[0];
   pf.input.SetEventSource(nullptr);
   Render(g);
   const int64_t titleNs = lastFlipNs;
@@ -318,9 +329,23 @@ int StartupChild(int64_t execNs, int64_t skipMs) {
   for (int i = 0; i < 200; ++i) RunFrame(g);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("first_frame_ms %.1f\nintro_to_title_ms %.1f\npeak_rss_mb %.1f\n",
-              double(firstFlipNs - execNs) / 1e6, double(titleNs - introEndNs) / 1e6,
-              double(usage.ru_maxrss) / 1024.0);
+  // What of it is the process's own memory, and what is shared code mapped from libraries.
+  double anonymousKb = 0, fileKb = 0;
+  if (FILE* f = std::fopen("/proc/self/smaps_rollup", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      double kb = 0;
+      if (std::sscanf(line, "Anonymous: %lf", &kb) == 1) anonymousKb = kb;
+      if (std::sscanf(line, "Rss: %lf", &kb) == 1) fileKb += kb;
+    }
+    std::fclose(f);
+  }
+  fileKb -= anonymousKb;
+  std::printf(
+      "first_frame_ms %.1f\nintro_to_title_ms %.1f\npeak_rss_mb %.1f\nanonymous_mb %.1f\n"
+      "mapped_mb %.1f\n",
+      double(firstFlipNs - execNs) / 1e6, double(titleNs - introEndNs) / 1e6,
+      double(usage.ru_maxrss) / 1024.0, anonymousKb / 1024.0, fileKb / 1024.0);
   std::fflush(stdout);
   std::_Exit(0);  // as the game ends: no need to unwind
 }
@@ -368,25 +393,28 @@ double DecodeMusicMs() {
 
 void StartupFigures() {
   const double decodeMs = DecodeMusicMs();
-  for (const int64_t skip : {int64_t(1000), int64_t(-1)}) {
+  for (const int64_t skip : {int64_t(0), int64_t(1000), int64_t(-1)}) {
     if (g_quick && skip < 0) continue;  // the whole intro lasts 14 s
     auto v = RunStartupChild(skip);
     if (v.empty()) {
       std::printf("start-up: the child run failed\n");
       return;
     }
-    const std::string how = skip < 0 ? "whole intro" : "intro skipped at 1 s";
-    std::printf("start-up (%s): first frame %.1f ms, intro end to title %.1f ms, one decode %.1f ms, "
-                "peak RSS %.1f MB\n",
-                how.c_str(), v["first_frame_ms"], v["intro_to_title_ms"], decodeMs,
-                v["peak_rss_mb"]);
+    const std::string how = skip < 0    ? "whole intro"
+                            : skip == 0 ? "intro skipped at once"
+                                        : "intro skipped at 1 s";
+    std::printf(
+        "start-up (%s): first frame %.1f ms, intro end to title %.1f ms, one decode %.1f ms, "
+        "peak RSS %.1f MB (now %.1f MB own, %.1f MB mapped from files)\n",
+        how.c_str(), v["first_frame_ms"], v["intro_to_title_ms"], decodeMs, v["peak_rss_mb"],
+        v["anonymous_mb"], v["mapped_mb"]);
     g_figures.push_back({"intro end to title / decode, " + how, v["intro_to_title_ms"], "ms",
                          v["intro_to_title_ms"] / decodeMs, 0.2});
-    if (skip >= 0) {
+    if (skip == 1000) {
       g_figures.push_back({"first intro frame / 150 ms", v["first_frame_ms"], "ms",
                            v["first_frame_ms"] / 150.0, 1.0});
-      g_figures.push_back({"peak resident memory / 100 MB", v["peak_rss_mb"], "MB",
-                           v["peak_rss_mb"] / 100.0, 1.0});
+      g_figures.push_back(
+          {"peak resident memory / 100 MB", v["peak_rss_mb"], "MB", v["peak_rss_mb"] / 100.0, 1.0});
     }
   }
   // The same run on the software renderer: what the game itself holds, without Mesa's

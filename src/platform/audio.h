@@ -23,8 +23,9 @@ struct Pcm {
 };
 // RIFF WAV: 16-byte PCM format chunk, 8-bit unsigned or 16-bit signed, mono or stereo.
 std::unique_ptr<Pcm> DecodeWav(std::span<const uint8_t> bytes);
-// Ogg Vorbis, decoded whole from memory with libvorbisfile.
-std::unique_ptr<Pcm> DecodeOgg(std::span<const uint8_t> bytes);
+// Ogg Vorbis, decoded whole from memory with libvorbisfile. A long stream is decoded in
+// pieces side by side (up to `threads`, 0 for the machine's cores): the same samples, sooner.
+std::unique_ptr<Pcm> DecodeOgg(std::span<const uint8_t> bytes, int32_t threads = 0);
 
 struct Sound;  // converted once to the output's format and rate
 using SoundHandle = std::shared_ptr<Sound>;

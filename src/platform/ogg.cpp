@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/sound_limits.h"
@@ -83,22 +85,54 @@ bool WholeStream(std::span<const uint8_t> b) {
   return closed;
 }
 
+// An open decoder over the bytes, closed when it goes.
+struct Decoder {
+  explicit Decoder(std::span<const uint8_t> bytes) : file{bytes} {
+    const ov_callbacks callbacks{Read, Seek, nullptr, Tell};
+    open = ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) >= 0;
+  }
+  ~Decoder() {
+    if (open) ov_clear(&vf);
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  // Reads the rest of the stream from frame `from` on, calling take(samples, count) for each
+  // piece decoded until take returns false; false on any damage.
+  template <typename Take>
+  bool Decode(int64_t from, int32_t channels, int32_t rate, Take&& take) {
+    if (from > 0 && ov_pcm_seek(&vf, from) != 0) return false;
+    constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
+    char buffer[16384];
+    for (;;) {
+      int link = 0;
+      const long got = ov_read(&vf, buffer, sizeof buffer, kBigEndian, 2, 1, &link);
+      if (got == 0) return true;
+      if (got < 0) return false;  // a hole or a broken packet
+      const vorbis_info* now = ov_info(&vf, link);
+      if (!now || now->channels != channels || now->rate != rate) return false;
+      if (!take(reinterpret_cast<const int16_t*>(buffer), static_cast<size_t>(got) / 2))
+        return true;
+    }
+  }
+
+  MemoryFile file;
+  OggVorbis_File vf{};
+  bool open = false;
+};
+
+// Below this a stream is decoded in one piece: starting a decoder costs more than it saves.
+constexpr int64_t kFramesPerPiece = 1 << 20;
+
 }  // namespace
 
-std::unique_ptr<Pcm> DecodeOgg(std::span<const uint8_t> bytes) {
+std::unique_ptr<Pcm> DecodeOgg(std::span<const uint8_t> bytes, int32_t threads) {
   if (!WholeStream(bytes)) return nullptr;
-  MemoryFile file{bytes};
-  const ov_callbacks callbacks{Read, Seek, nullptr, Tell};
-  OggVorbis_File vf;
-  if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) < 0) return nullptr;
-  struct Clear {
-    OggVorbis_File* vf;
-    ~Clear() { ov_clear(vf); }
-  } clear{&vf};
-
-  const vorbis_info* info = ov_info(&vf, -1);
+  Decoder first(bytes);
+  if (!first.open) return nullptr;
+  const vorbis_info* info = ov_info(&first.vf, -1);
   if (!info || info->channels < 1 || info->channels > 8 || !SoundRateOk(info->rate)) return nullptr;
-  const ogg_int64_t total = ov_pcm_total(&vf, -1);
+  const ogg_int64_t total = ov_pcm_total(&first.vf, -1);
   if (total <= 0 || total > static_cast<ogg_int64_t>(kMaxSoundFrames)) return nullptr;
 
   auto pcm = std::make_unique<Pcm>();
@@ -106,24 +140,59 @@ std::unique_ptr<Pcm> DecodeOgg(std::span<const uint8_t> bytes) {
   pcm->channels = info->channels;
   const size_t channels = static_cast<size_t>(info->channels);
   const size_t expected = static_cast<size_t>(total) * channels;
-  // The stated length is only a hint until the samples are there.
-  pcm->samples.reserve(std::min(expected, bytes.size() * 64));
-  constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
-  char buffer[16384];
-  for (;;) {
-    int link = 0;
-    const long got = ov_read(&vf, buffer, sizeof buffer, kBigEndian, 2, 1, &link);
-    if (got == 0) break;
-    if (got < 0) return nullptr;  // a hole or a broken packet
-    const vorbis_info* now = ov_info(&vf, link);
-    if (!now || now->channels != pcm->channels || now->rate != pcm->rate) return nullptr;
-    const size_t count = static_cast<size_t>(got) / sizeof(int16_t);
-    if (pcm->samples.size() + count > expected) return nullptr;
-    const size_t at = pcm->samples.size();
-    pcm->samples.resize(at + count);
-    std::memcpy(pcm->samples.data() + at, buffer, count * sizeof(int16_t));
+
+  if (threads <= 0)
+    threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  int64_t pieces = std::clamp<int64_t>(total / kFramesPerPiece, 1, std::min(threads, 8));
+  // Pieces need the whole length up front: only for one plain stream whose stated length the
+  // bytes could plausibly hold.
+  if (ov_streams(&first.vf) != 1 || expected > bytes.size() * 64) pieces = 1;
+
+  if (pieces == 1) {
+    // The stated length is only a hint until the samples are there.
+    pcm->samples.reserve(std::min(expected, bytes.size() * 64));
+    bool tooLong = false;
+    const bool read = first.Decode(0, pcm->channels, pcm->rate, [&](const int16_t* s, size_t n) {
+      if (pcm->samples.size() + n > expected) return !(tooLong = true);
+      pcm->samples.insert(pcm->samples.end(), s, s + n);
+      return true;
+    });
+    if (!read || tooLong || pcm->samples.size() != expected) return nullptr;
+    return pcm;
   }
-  if (pcm->samples.size() != expected) return nullptr;
+
+  pcm->samples.resize(expected);
+  std::vector<char> ok(static_cast<size_t>(pieces), 0);
+  auto decode = [&](Decoder& decoder, int64_t piece) {
+    const int64_t from = total * piece / pieces;
+    const int64_t to = total * (piece + 1) / pieces;
+    const bool last = piece == pieces - 1;
+    int16_t* out = pcm->samples.data() + static_cast<size_t>(from) * channels;
+    const size_t wanted = static_cast<size_t>(to - from) * channels;
+    size_t done = 0;
+    bool tooLong = false;
+    const bool read = decoder.Decode(from, pcm->channels, pcm->rate, [&](const int16_t* s, size_t n) {
+      if (done + n > wanted) {
+        if (last) return !(tooLong = true);  // more than the stream says it holds
+        n = wanted - done;                   // the next piece takes it from here
+      }
+      std::memcpy(out + done, s, n * sizeof(int16_t));
+      done += n;
+      return done < wanted || last;
+    });
+    ok[static_cast<size_t>(piece)] = read && !tooLong && done == wanted;
+  };
+  std::vector<std::thread> workers;
+  for (int64_t piece = 1; piece < pieces; ++piece) {
+    workers.emplace_back([&, piece] {
+      Decoder decoder(bytes);
+      if (decoder.open) decode(decoder, piece);
+    });
+  }
+  decode(first, 0);
+  for (std::thread& worker : workers) worker.join();
+  for (const char pieceOk : ok)
+    if (!pieceOk) return nullptr;
   return pcm;
 }
 

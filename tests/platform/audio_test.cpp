@@ -319,6 +319,17 @@ TEST(DecodeOgg, TheMusicDecodesWholeAndEveryDamageGivesNoSound) {
   EXPECT_EQ(DecodeOgg(damaged), nullptr) << "one byte changed";
 }
 
+TEST(DecodeOgg, PiecesDecodedSideBySideGiveTheSameSamplesAsOneDecode) {
+  const std::span<const uint8_t> music = Embedded("music/thefly.ogg");
+  const auto whole = DecodeOgg(music, 1);
+  ASSERT_NE(whole, nullptr);
+  for (int32_t threads : {2, 3, 8}) {
+    const auto pieces = DecodeOgg(music, threads);
+    ASSERT_NE(pieces, nullptr) << threads;
+    EXPECT_TRUE(pieces->samples == whole->samples) << threads << " pieces";
+  }
+}
+
 // Frames a sound lasts on the mixer: one frame a pass until its channel ends.
 size_t PlayedFrames(Audio& audio, const SoundHandle& sound) {
   const Channel c = audio.CueSound(sound);
