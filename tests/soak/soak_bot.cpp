@@ -223,6 +223,8 @@ class SoakPlayer {
       if (p.lives < lives_) f_.livesLost += 1;
       if (g_.wave > wave_) f_.wavesCleared += g_.wave - wave_;
     }
+    if (g_.powerUp && !capsule_) f_.capsules += 1;
+    capsule_ = g_.powerUp != nullptr;
     lives_ = p.lives;
     wave_ = g_.wave;
     f_.bestScore = std::max(f_.bestScore, p.score);
@@ -373,7 +375,11 @@ class SoakPlayer {
     switch (style_) {
       case Style::kAim:
         target = Aim();
-        fire = target != kNever && std::abs(target - x) <= 12;
+        // The last alien: one careful shot at a time, for the skill shot's capsule.
+        fire = target != kNever && (g_.aliens == 1 ? g_.shotCount == 0 && std::abs(target - x) <= 2
+                                                   : std::abs(target - x) <= 12);
+        // Then under the capsule to catch it.
+        if (g_.powerUp) target = g_.powerUp->x;
         break;
       case Style::kWander:
         if (Chance(3)) wanderDir_ = Between(-2, 2);
@@ -503,6 +509,7 @@ class SoakPlayer {
   bool burst_ = false;
   bool hurry_ = false;
   int32_t lives_ = 0;
+  bool capsule_ = false;
   int32_t wave_ = 0;
 };
 
@@ -551,8 +558,8 @@ std::string Describe(const SoakFigures& f) {
     << " (early Spaces ignored " << f.earlySpaces << "), name entries " << f.nameEntries
     << " (Backspaces " << f.backspaces << "), music toggles " << f.musicToggles << ", J "
     << f.joypadKeys << "\n"
-    << "play: waves cleared " << f.wavesCleared << ", lives lost " << f.livesLost << ", best score "
-    << f.bestScore << ", best wave " << f.bestWave << "\n"
+    << "play: waves cleared " << f.wavesCleared << ", lives lost " << f.livesLost << ", capsules "
+    << f.capsules << ", best score " << f.bestScore << ", best wave " << f.bestWave << "\n"
     << "peak lists: aliens " << f.peakAliens << ", shots " << f.peakShots << ", bombs "
     << f.peakBombs << ", explosions " << f.peakExplosions << ", fx " << f.peakFx << ", hud "
     << f.peakHud << "\n"

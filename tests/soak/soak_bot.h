@@ -29,6 +29,7 @@ struct SoakFigures {
   int32_t joypadKeys = 0;
   int32_t wavesCleared = 0;
   int32_t livesLost = 0;
+  int32_t capsules = 0;  // released by a skill shot
   int32_t bestScore = 0;
   int32_t bestWave = 0;
 

@@ -15,8 +15,11 @@ int64_t minutes = 5;
 constexpr int32_t kSeed = 4242;
 constexpr int64_t kTicksPerMinute = 60 * 250;
 
+// Under AddressSanitizer its own quarantine of freed memory grows the heap.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // the sanitizer's own quarantine grows the heap
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
 #else
 constexpr bool kSanitized = false;
 #endif
@@ -47,14 +50,15 @@ TEST(Soak, EveryModeStaysBoundedFlatAndReproducible) {
   EXPECT_GT(a.joypadKeys, 0);
   EXPECT_GT(a.wavesCleared, 0);
   EXPECT_GT(a.livesLost, 0);
+  EXPECT_GT(a.capsules, 0);
 
-  // One formation at most. A shot lives 236 ticks (703 px up at 3 a tick) and a volley of at
-  // most three needs the trigger up in one tick and down in the next. A bomb lives at most 350
-  // ticks and the formation drops one every 200 ticks on average. An explosion lives 120
-  // ticks, and a new formation needs about 100 ticks to come within reach of the shots, so
-  // at most two formations' worth are alive. On the silent output every channel has finished
-  // by the next tick, so only the sounds of one tick are listed. A timed message lives 2 s,
-  // four per cleared wave and one per prize.
+  // One formation at most. A shot lives 236 ticks (703 px up at 3 a tick), and a volley of at
+  // most three needs the trigger up in one tick and down in the next. A bomb lives at most
+  // 350 ticks, and below wave 50 the formation drops one every 200 ticks on average. An
+  // explosion lives 120 ticks, and a new formation needs about 100 ticks to come within reach
+  // of the shots, so at most two formations' worth are alive. On the silent output every
+  // channel has finished by the next tick, so only the sounds of one tick are listed. A timed
+  // message lives 2 s: four per cleared wave, one per prize.
   EXPECT_LE(a.peakAliens, 48u);
   EXPECT_LE(a.peakShots, 3u * (236 / 2 + 1));
   EXPECT_LE(a.peakBombs, 32u);
