@@ -183,7 +183,8 @@ BENCHMARK(BM_BusyTick)->Unit(benchmark::kMicrosecond);
 
 // A seeded bot plays: it sweeps the cannon, fires in bursts, and starts a new game whenever one
 // ends, so every kind of tick (waves cleared, lives lost, the countdown) is among the samples.
-void ReplayFigure() {
+// Returns the time of every tick.
+std::vector<double> ReplayTickTimes(int64_t ticks) {
   TickWorld tw;
   TestWorld& w = tw.w;
   Game& g = w.g;
@@ -191,7 +192,6 @@ void ReplayFigure() {
   g.gameTime = 0;
   Random bot;
   bot.SeedRnd(7);
-  const int64_t ticks = g_quick ? 5000 : 150000;  // 10 minutes of play
   std::vector<double> samples;
   samples.reserve(size_t(ticks));
   // The start of a game waits for Space to be let go: let it go while the wait polls.
@@ -218,11 +218,25 @@ void ReplayFigure() {
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
             .count());
   }
+  return samples;
+}
+
+// The same seeded replay three times: each tick's time is its fastest of the three, so a tick
+// the system happened to interrupt does not pass for slow logic.
+void ReplayFigure() {
+  const int64_t ticks = g_quick ? 5000 : 150000;  // 10 minutes of play
+  std::vector<double> samples = ReplayTickTimes(ticks);
+  const double worstOnce = *std::max_element(samples.begin(), samples.end());
+  for (int run = 1; run < 3; ++run) {
+    const std::vector<double> again = ReplayTickTimes(ticks);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = std::min(samples[i], again[i]);
+  }
   const double worst = *std::max_element(samples.begin(), samples.end());
   std::sort(samples.begin(), samples.end());
-  std::printf("replay: %lld ticks, median %.2f us, 99.9%% %.2f us, worst %.2f us\n",
+  std::printf("replay: %lld ticks x 3, median %.2f us, 99.9%% %.2f us, worst %.2f us "
+              "(worst of a single run, interruptions included: %.2f us)\n",
               static_cast<long long>(ticks), samples[samples.size() / 2],
-              samples[samples.size() * 999 / 1000], worst);
+              samples[samples.size() * 999 / 1000], worst, worstOnce);
   g_figures.push_back({"replay worst tick", worst, "us", worst / 50.0, 1.0});
 }
 
