@@ -310,6 +310,18 @@ def encode(rate, channels, seconds, tone):
         return reserial(open(path, "rb").read(), 0x4B524C58)
 
 
+def encode_long():
+    """Just over two pieces' worth of frames (2^21) in bytes enough to be decoded side by side:
+    seven seconds of noise, then silence."""
+    with tempfile.TemporaryDirectory() as tmp:
+        noise, quiet, out = (os.path.join(tmp, n) for n in ("noise.wav", "quiet.wav", "out.ogg"))
+        common = ["sox", "-R", "-D", "-n", "-r", "44100", "-c", "1", "-b", "16"]
+        subprocess.run(common + [noise, "synth", "7", "whitenoise", "vol", "0.3"], check=True)
+        subprocess.run(common + [quiet, "trim", "0", "43"], check=True)
+        subprocess.run(["sox", "-R", "-D", noise, quiet, "-C", "-1", out], check=True)
+        return reserial(open(out, "rb").read(), 0x4B524C58)
+
+
 def oggs():
     mono = encode(8000, 1, 0.05, 440)
     stereo = encode(44100, 2, 0.03, 660)
@@ -329,6 +341,13 @@ def oggs():
     put("ogg", "cut_in_half", mono[:len(mono) // 2])
     put("ogg", "trailing_bytes", mono + b"OggS\x00")
     put("ogg", "capture_pattern_only", b"OggS")
+    long = encode_long()
+    put("ogg", "long_in_pieces", long)
+    pages = ogg_pages(long)
+    middle = bytearray(pages[len(pages) // 2])
+    middle[len(middle) // 2] ^= 0x5A
+    put("ogg", "long_damaged_middle_page", b"".join(
+        seal(middle) if i == len(pages) // 2 else bytes(p) for i, p in enumerate(pages)))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // Ogg Vorbis files as any bytes: a decoded sound must have a sane rate and channel count and
-// whole frames only. Mutated pages are tried again with their checksums put right.
+// whole frames only, and come out the same whether decoded in one piece or several. Mutated
+// pages are tried again with their checksums put right.
 #include <algorithm>
 #include <vector>
 
@@ -11,9 +12,16 @@
 namespace {
 
 void CheckOgg(std::span<const uint8_t> bytes) {
-  const auto pcm = platform::DecodeOgg(bytes);
+  const auto pcm = platform::DecodeOgg(bytes, 1);
+  // A long stream decoded in pieces side by side gives the same samples as in one piece.
+  const auto pieces = platform::DecodeOgg(bytes, 3);
+  FUZZ_CHECK((pieces != nullptr) == (pcm != nullptr));
+  if (pcm) {
+    CheckPcm(*pcm, 8);
+    FUZZ_CHECK(pieces->rate == pcm->rate && pieces->channels == pcm->channels);
+    FUZZ_CHECK(pieces->samples == pcm->samples);
+  }
   CheckThroughMixer(bytes, "music/sound.ogg");
-  if (pcm) CheckPcm(*pcm, 8);
 }
 
 }  // namespace
