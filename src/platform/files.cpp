@@ -111,7 +111,8 @@ std::unique_ptr<WriteStream> Files::WriteFile(const std::string& name) const {
   struct stat st {};
   if (stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || access(path.c_str(), W_OK) != 0))
     return nullptr;
-  const std::string temp = Join(folder_, "." + name + ".tmp." + std::to_string(getpid()));
+  // One temporary name per file: what a killed save left behind is simply written over.
+  const std::string temp = Join(folder_, "." + name + ".tmp");
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
   FILE* f = fdopen(fd, "wb");

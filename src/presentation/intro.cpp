@@ -21,9 +21,11 @@ void DrawFooter(Game& g) {
   draw.DrawText(kVersion, static_cast<float>(1024 - platform::Draw::TextWidth(kVersion)), 752.0f);
 }
 
-// Escape is asked first; Space only when Escape was not hit.
+// Escape is asked first; Space only when Escape was not hit. A quit request from the system
+// (the window closed) ends the intro too, so the game can shut down at its first frame.
 bool SkipPressed(Game& g) {
-  return g.pf.input.KeyHit(key::Escape) != 0 || g.pf.input.KeyHit(key::Space) != 0;
+  return g.pf.input.KeyHit(key::Escape) != 0 || g.pf.input.KeyHit(key::Space) != 0 ||
+         g.pf.input.QuitRequested();
 }
 
 // Polls without sleeping until a skip or more than `ms` have passed; true when skipped.

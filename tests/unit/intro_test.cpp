@@ -117,3 +117,18 @@ TEST(Intro, EscapeIsAskedFirstAndSpaceOnlyWhenEscapeWasNotHit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Intro, AQuitRequestFromTheSystemEndsItLikeASkip) {
+  TestWorld w;
+  w.pf.clock.SetScripted(0);
+  w.pf.input.SetEventSource([&](platform::Input& input) {
+    if (w.pf.clock.MilliSecs() == 300) input.Feed({platform::InputEvent::kQuit, 0, false});
+    w.pf.clock.Advance(1);
+  });
+  RunIntro(w.g);
+  EXPECT_LT(w.pf.clock.MilliSecs(), 400);  // no fade, no further wait
+}
+
+}  // namespace
