@@ -170,17 +170,24 @@ std::unique_ptr<Pcm> DecodeOgg(std::span<const uint8_t> bytes, int32_t threads) 
     int16_t* out = pcm->samples.data() + static_cast<size_t>(from) * channels;
     const size_t wanted = static_cast<size_t>(to - from) * channels;
     size_t done = 0;
+    size_t streamed = 0;  // samples the decoder gave, the next piece's share included
     bool tooLong = false;
-    const bool read = decoder.Decode(from, pcm->channels, pcm->rate, [&](const int16_t* s, size_t n) {
-      if (done + n > wanted) {
-        if (last) return !(tooLong = true);  // more than the stream says it holds
-        n = wanted - done;                   // the next piece takes it from here
-      }
-      std::memcpy(out + done, s, n * sizeof(int16_t));
-      done += n;
-      return done < wanted || last;
-    });
-    ok[static_cast<size_t>(piece)] = read && !tooLong && done == wanted;
+    const bool read =
+        decoder.Decode(from, pcm->channels, pcm->rate, [&](const int16_t* s, size_t n) {
+          streamed += n;
+          if (done + n > wanted) {
+            if (last) return !(tooLong = true);  // more than the stream says it holds
+            n = wanted - done;                   // the next piece takes it from here
+          }
+          std::memcpy(out + done, s, n * sizeof(int16_t));
+          done += n;
+          return done < wanted || last;
+        });
+    // The stream's own position must have moved exactly as far as the samples given: a piece
+    // with frames missing inside it would otherwise pass them on as the next piece's.
+    const bool inStep =
+        ov_pcm_tell(&decoder.vf) == from + static_cast<int64_t>(streamed / channels);
+    ok[static_cast<size_t>(piece)] = read && !tooLong && done == wanted && inStep;
   };
   std::vector<std::thread> workers;
   for (int64_t piece = 1; piece < pieces; ++piece) {
