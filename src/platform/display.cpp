@@ -19,7 +19,12 @@ void Destroy(DisplayInternals& in) {
   // Textures die with their renderer; the token tells the images' caches so.
   in.life.reset();
   in.font.reset();
-  if (in.renderer != nullptr) SDL_DestroyRenderer(in.renderer);
+  if (in.renderer != nullptr) {
+    // With a target still set, SDL 2.26 queues commands while it tears the renderer down and
+    // loses them: let go of the canvas first.
+    SDL_SetRenderTarget(in.renderer, nullptr);
+    SDL_DestroyRenderer(in.renderer);
+  }
   if (in.window != nullptr) SDL_DestroyWindow(in.window);
   in.renderer = nullptr;
   in.window = nullptr;
