@@ -162,6 +162,13 @@ void Draw::SetScale(float sx, float sy) {
   sy_ = sy;
 }
 
+void Draw::PrepareImage(const Image& image) {
+  DisplayInternals* in = display_.internals();
+  if (in == nullptr || in->renderer == nullptr || image.cache == nullptr) return;
+  bool transient = false;
+  ImageTexture(*in, image, transient);
+}
+
 void Draw::DrawImage(const Image& image, float x, float y, int32_t frame) {
   const DrawState state{blend_,
                         static_cast<uint8_t>(r_),

@@ -20,15 +20,15 @@ class Draw {
   explicit Draw(Display& display);
   ~Draw();
 
-  void SetBlend(int32_t mode);           // 2 solid, 3 alpha; others ignored
+  void SetBlend(int32_t mode);                     // 2 solid, 3 alpha; others ignored
   void SetColor(int32_t r, int32_t g, int32_t b);  // each clamped to 0..255
-  void SetAlpha(float a);                // clamped to 0..1, kept as (int)(a * 255)
+  void SetAlpha(float a);                          // clamped to 0..1, kept as (int)(a * 255)
   void SetScale(float sx, float sy);
   int32_t blend() const { return blend_; }
   int32_t red() const { return r_; }
   int32_t green() const { return g_; }
   int32_t blue() const { return b_; }
-  float alpha() const { return alpha_; }     // the kept 8-bit value / 255
+  float alpha() const { return alpha_; }  // the kept 8-bit value / 255
   int32_t alpha8() const { return alpha8_; }
   float scaleX() const { return sx_; }
   float scaleY() const { return sy_; }
@@ -36,6 +36,8 @@ class Draw {
   // Frame `frame` with the handle on (x, y); fractions allowed. Filtered or nearest by the
   // image's flags; sampling never crosses into a neighbouring frame of the strip.
   void DrawImage(const Image& image, float x, float y, int32_t frame);
+  // Makes the image's texture now rather than at its first draw (while nothing waits for it).
+  void PrepareImage(const Image& image);
   void Cls();
   // Built-in font: 8 px per character of code 32..127, others skipped.
   void DrawText(std::string_view text, float x, float y);

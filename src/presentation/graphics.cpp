@@ -94,5 +94,7 @@ void LoadGraphics(Game& g, int32_t) {
   ShowFirstIntroScreen(g);
   if (!LoadTheRest(g)) platform::RuntimeError("One or more graphics files missing!");
   GiveHandles(g);
+  // Hand every picture to the display now, so the first frame after the intro only draws.
+  for (const ImageEntry& p : kPictures) g.pf.draw.PrepareImage(*(g.images.*p.slot));
   RunIntro(g);
 }
