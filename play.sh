@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh play
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRELLIX_TESTS=OFF -DKRELLIX_BENCH=OFF \
+cmake -S . -B build-play -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRELLIX_TESTS=OFF -DKRELLIX_BENCH=OFF \
   -DKRELLIX_TOOLS=OFF >/dev/null
-cmake --build build --target krellix
-exec build/krellix
+cmake --build build-play --target krellix
+exec build-play/krellix
