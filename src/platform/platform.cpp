@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 namespace {
 
-// Some sound systems print their own complaints when no device exists; the game says nothing.
+// Some sound and desktop libraries print their own complaints when they find no device or no
+// session; the game says nothing of its own accord.
 class QuietStandardError {
  public:
   QuietStandardError() {
@@ -41,8 +43,25 @@ SdlSession::SdlSession(const PlatformOptions& options) {
   SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
   SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
   if (options.initVideo) {
-    video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!video) videoError = SDL_GetError();
+    {
+      QuietStandardError quiet;  // a desktop library that finds no session says so itself
+      video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!video) {
+      videoError = SDL_GetError();
+      return;
+    }
+    // With no desktop to show on, SDL settles for a driver that shows nothing. A player would
+    // see a game running invisibly: take that as no display, unless it was asked for (tests).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                                 std::strcmp(driver, "dummy") == 0);
+    if (invisible && (asked == nullptr || *asked == 0)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      video = false;
+      videoError = "no X11 or Wayland desktop was found";
+    }
   }
 }
 

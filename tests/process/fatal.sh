@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# fatal.sh <program> exact|prefix <message> <video driver>
+# fatal.sh <program> exact|prefix <message> <video driver, or none for no desktop at all>
 # Runs a copy of the program in a fresh application folder and checks that it stops with the
 # message on the standard error stream (no line break), status 255, and saves nothing.
 set -u
@@ -8,7 +8,13 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cp "$program" "$dir/krellix"
 cd "$dir"
-SDL_VIDEODRIVER=$driver SDL_AUDIODRIVER=dummy timeout 60 ./krellix >"$dir/out" 2>"$dir/err" </dev/null
+if [[ $driver == none ]]; then
+  # No desktop at all, and no driver asked for.
+  env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy timeout 60 ./krellix \
+    >"$dir/out" 2>"$dir/err" </dev/null
+else
+  SDL_VIDEODRIVER=$driver SDL_AUDIODRIVER=dummy timeout 60 ./krellix >"$dir/out" 2>"$dir/err" </dev/null
+fi
 status=$?
 fail() { echo "FAIL ($(basename "$program"), driver $driver): $*"; exit 1; }
 [[ $status -eq 255 ]] || fail "exit status $status, expected 255; stderr: $(cat "$dir/err")"

@@ -18,6 +18,10 @@ set(fatal ${CMAKE_CURRENT_LIST_DIR}/fatal.sh)
 add_test(NAME process.no_display
   COMMAND ${fatal} $<TARGET_FILE:krellix> prefix
           "Krellix needs a display, but no video device could be started (" nosuchdriver)
+add_test(NAME process.no_desktop
+  COMMAND ${fatal} $<TARGET_FILE:krellix> exact
+          "Krellix needs a display, but no video device could be started (no X11 or Wayland desktop was found)."
+          none)
 add_test(NAME process.missing_picture
   COMMAND ${fatal} $<TARGET_FILE:krellix_broken_png> exact "One or more graphics files missing!"
           offscreen)
@@ -25,5 +29,5 @@ add_test(NAME process.broken_wav
   COMMAND ${fatal} $<TARGET_FILE:krellix_broken_wav> exact "Failed to load sound files!" offscreen)
 add_test(NAME process.broken_ogg
   COMMAND ${fatal} $<TARGET_FILE:krellix_broken_ogg> exact "Failed to load sound files!" offscreen)
-set_tests_properties(process.no_display process.missing_picture process.broken_wav
+set_tests_properties(process.no_display process.no_desktop process.missing_picture process.broken_wav
                      process.broken_ogg PROPERTIES TIMEOUT 120)
