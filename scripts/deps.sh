@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a purpose: "play" (build and run the game)
 # or "test" (also everything the tests need: a virtual X server, a window manager, key events,
-# screenshots, clang for the fuzz targets). Needs root or sudo only when something is missing.
+# screenshots, clang for the fuzz targets, the desktop files' validators). Needs root or sudo
+# only when something is missing; without either it prints the command to run as root.
 set -euo pipefail
 
 play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev
   libvorbis-dev libogg-dev libgl1-mesa-dri libegl-mesa0)
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
-  imagemagick x11-utils clang libclang-rt-14-dev sox)
+  imagemagick x11-utils clang libclang-rt-14-dev sox desktop-file-utils appstream)
 
 case "${1:-play}" in
   play) wanted=("${play_packages[@]}") ;;
@@ -22,9 +23,18 @@ for p in "${wanted[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "Installing: ${missing[*]}"
-as_root=()
-[[ $(id -u) -eq 0 ]] || as_root=(sudo)
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
-  "${missing[@]}"
+install=(apt-get install -y -qq --no-install-recommends "${missing[@]}")
+if [[ $(id -u) -eq 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${install[@]}"
+elif command -v sudo >/dev/null 2>&1; then
+  echo "Installing: ${missing[*]}"
+  sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  sudo env DEBIAN_FRONTEND=noninteractive "${install[@]}"
+else
+  echo "Missing packages and no sudo; as root, run:" \
+    "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends" \
+    "${missing[*]}" >&2
+  exit 1
+fi
