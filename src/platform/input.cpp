@@ -1,26 +1,17 @@
-// The keyboard from SDL's event queue, taken in inside the keyboard calls; joypads through
-// SDL's joystick API, sampled inside the joypad calls. Key codes come from physical key
-// positions (scancodes), so Z is the key left of X whatever the layout prints on it.
+// The keyboard from SDL's event queue, taken in inside the keyboard calls (the joypads are in
+// joypad.cpp). Key codes come from physical key positions (scancodes), so Z is the key left of
+// X whatever the layout prints on it.
 #include "platform/input.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace platform {
 
 struct InputInternals {
   bool textInputStarted = false;
   bool pumping = false;  // an event source that reads keys must not take events in again
-  bool enumerated = false;
-  int32_t count = 0;
-  struct Device {
-    SDL_Joystick* joystick = nullptr;  // null while unplugged
-    SDL_JoystickGUID guid{};           // recognises the same pad when it comes back
-  };
-  std::array<Device, 16> devices{};
 };
 
 namespace {
@@ -151,8 +142,6 @@ int32_t ControlCharOf(SDL_Keycode sym) {
   }
 }
 
-bool ValidPort(int32_t port) { return port >= 0 && port < 16; }
-
 // The smallest code point that needs that many continuation bytes (shorter forms are broken).
 constexpr int32_t kLeastOfLength[] = {0, 0x80, 0x800, 0x10000};
 
@@ -193,39 +182,11 @@ void DecodeUtf8(const char* text, Emit emit) {
   }
 }
 
-// Joysticks first, then game pads, then other many-axis devices.
-int32_t DeviceClass(SDL_JoystickType type) {
-  switch (type) {
-    case SDL_JOYSTICK_TYPE_GAMECONTROLLER:
-    case SDL_JOYSTICK_TYPE_ARCADE_PAD:
-      return 1;
-    case SDL_JOYSTICK_TYPE_WHEEL:
-    case SDL_JOYSTICK_TYPE_DANCE_PAD:
-    case SDL_JOYSTICK_TYPE_GUITAR:
-    case SDL_JOYSTICK_TYPE_DRUM_KIT:
-      return 2;
-    default:
-      return 0;  // sticks, and devices SDL cannot tell apart
-  }
-}
-
-bool SameGuid(const SDL_JoystickGUID& a, const SDL_JoystickGUID& b) {
-  return std::equal(std::begin(a.data), std::end(a.data), std::begin(b.data));
-}
-
 }  // namespace
 
 Input::Input() : internals_(new InputInternals) {}
 
-Input::~Input() {
-  // After SDL has quit its joysticks are gone with it.
-  if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0) {
-    for (InputInternals::Device& d : internals_->devices) {
-      if (d.joystick != nullptr) SDL_JoystickClose(d.joystick);
-    }
-  }
-  delete internals_;
-}
+Input::~Input() { delete internals_; }
 
 void Input::Pump() {
   if (internals_->pumping) return;
@@ -292,94 +253,6 @@ int32_t Input::GetChar() {
   return c;
 }
 
-int32_t Input::JoyCount() {
-  InputInternals& in = *internals_;
-  if (in.enumerated) return in.count;
-  in.enumerated = true;
-  if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return 0;
-  // The pads are read only when asked; their events would just fill the queue.
-  SDL_JoystickEventState(SDL_IGNORE);
-  SDL_JoystickUpdate();
-  std::vector<std::pair<int32_t, int>> found;  // (class, device index)
-  const int n = SDL_NumJoysticks();
-  for (int i = 0; i < n; ++i) found.emplace_back(DeviceClass(SDL_JoystickGetDeviceType(i)), i);
-  std::stable_sort(found.begin(), found.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [kind, index] : found) {
-    if (in.count == static_cast<int32_t>(in.devices.size())) break;
-    SDL_Joystick* joystick = SDL_JoystickOpen(index);
-    if (joystick == nullptr) continue;
-    in.devices[in.count].joystick = joystick;
-    in.devices[in.count].guid = SDL_JoystickGetGUID(joystick);
-    in.count += 1;
-  }
-  return in.count;
-}
-
-void Input::SamplePort(int32_t port) {
-  Port& p = ports_[port];
-  const uint32_t before = p.state.buttons;
-  if (p.overridden) {
-    p.state = p.override;
-  } else if (port < internals_->count) {
-    InputInternals::Device& d = internals_->devices[port];
-    SDL_JoystickUpdate();
-    if (d.joystick != nullptr && !SDL_JoystickGetAttached(d.joystick)) {
-      SDL_JoystickClose(d.joystick);
-      d.joystick = nullptr;
-    }
-    if (d.joystick == nullptr) {
-      // Unplugged: look for the same pad among the devices no other port holds.
-      const int n = SDL_NumJoysticks();
-      for (int i = 0; i < n && d.joystick == nullptr; ++i) {
-        if (!SameGuid(SDL_JoystickGetDeviceGUID(i), d.guid)) continue;
-        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
-        const bool taken = std::any_of(
-            internals_->devices.begin(), internals_->devices.end(), [id](const auto& other) {
-              return other.joystick != nullptr && SDL_JoystickInstanceID(other.joystick) == id;
-            });
-        if (!taken) d.joystick = SDL_JoystickOpen(i);
-      }
-    }
-    p.state = JoyState{};
-    if (d.joystick != nullptr) {
-      const int buttons = std::min(SDL_JoystickNumButtons(d.joystick), 32);
-      for (int b = 0; b < buttons; ++b) {
-        if (SDL_JoystickGetButton(d.joystick, b) != 0) p.state.buttons |= 1u << b;
-      }
-      const int axes = std::min(SDL_JoystickNumAxes(d.joystick), 16);
-      for (int a = 0; a < axes; ++a)
-        p.state.axes[a] = static_cast<float>(SDL_JoystickGetAxis(d.joystick, a)) / 32768.0f;
-    }
-  } else {
-    p.state = JoyState{};  // no device, or an override just lifted
-  }
-  for (size_t b = 0; b < p.hits.size(); ++b) {
-    const uint32_t bit = 1u << b;
-    if ((p.state.buttons & bit) != 0 && (before & bit) == 0) p.hits[b] += 1;
-  }
-}
-
-float Input::JoyX(int32_t port) {
-  if (!ValidPort(port)) return 0.0f;
-  SamplePort(port);
-  return ports_[port].state.axes[0];
-}
-
-int32_t Input::JoyDown(int32_t button, int32_t port) {
-  if (!ValidPort(port)) return 0;
-  SamplePort(port);
-  if (button < 0 || button >= 32) return 0;
-  return ((ports_[port].state.buttons >> button) & 1u) != 0 ? 1 : 0;
-}
-
-int32_t Input::JoyHit(int32_t button, int32_t port) {
-  if (!ValidPort(port)) return 0;
-  SamplePort(port);
-  if (button < 0 || button >= static_cast<int32_t>(ports_[port].hits.size())) return 0;
-  return std::exchange(ports_[port].hits[button], 0);
-}
-
 void Input::Feed(const InputEvent& e) {
   switch (e.kind) {
     case InputEvent::kKeyDown:
@@ -406,11 +279,5 @@ void Input::Feed(const InputEvent& e) {
 }
 
 void Input::SetEventSource(std::function<void(Input&)> source) { source_ = std::move(source); }
-
-void Input::SetJoyOverride(int32_t port, const JoyState* state) {
-  if (!ValidPort(port)) return;
-  ports_[port].overridden = state != nullptr;
-  if (state != nullptr) ports_[port].override = *state;
-}
 
 }  // namespace platform

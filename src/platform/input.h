@@ -9,6 +9,8 @@
 #include <deque>
 #include <functional>
 
+#include "platform/joypad.h"
+
 namespace platform {
 
 struct InputEvent {
@@ -17,12 +19,7 @@ struct InputEvent {
   bool repeat = false;  // an auto-repeat of a held key
 };
 
-struct JoyState {  // one port as of its last sample
-  uint32_t buttons = 0;
-  std::array<float, 16> axes{};
-};
-
-struct InputInternals;  // SDL joysticks
+struct InputInternals;  // SDL's text input
 
 class Input {
  public:
@@ -36,10 +33,10 @@ class Input {
   void FlushKeys();
   int32_t GetChar();
 
-  int32_t JoyCount();
-  float JoyX(int32_t port);
-  int32_t JoyDown(int32_t button, int32_t port);
-  int32_t JoyHit(int32_t button, int32_t port);
+  int32_t JoyCount() { return joypads_.Count(); }
+  float JoyX(int32_t port) { return joypads_.X(port); }
+  int32_t JoyDown(int32_t button, int32_t port) { return joypads_.Down(button, port); }
+  int32_t JoyHit(int32_t button, int32_t port) { return joypads_.Hit(button, port); }
 
   // Takes one event as if the system had sent it (tests, replays).
   void Feed(const InputEvent& event);
@@ -49,7 +46,7 @@ class Input {
   // Reads the system's events; only once the display is open (set by start-up).
   void EnableSystemEvents(bool on) { systemEvents_ = on; }
   // Replaces a port's device reading (tests and replays without a device).
-  void SetJoyOverride(int32_t port, const JoyState* state);
+  void SetJoyOverride(int32_t port, const JoyState* state) { joypads_.SetOverride(port, state); }
 
   // A quit request from the system (window closed, SIGTERM) has arrived.
   bool QuitRequested() const { return quitRequested_; }
@@ -59,20 +56,13 @@ class Input {
 
  private:
   void Pump();
-  void SamplePort(int32_t port);
   std::array<uint8_t, 256> held_{};
   std::array<int32_t, 256> hits_{};
   std::deque<int32_t> chars_;
   std::function<void(Input&)> source_;
   bool systemEvents_ = false;
   bool quitRequested_ = false;
-  struct Port {
-    JoyState state;
-    std::array<int32_t, 17> hits{};
-    bool overridden = false;
-    JoyState override;
-  };
-  std::array<Port, 16> ports_{};
+  Joypads joypads_;
   InputInternals* internals_ = nullptr;
 };
 

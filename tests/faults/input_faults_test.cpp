@@ -13,6 +13,7 @@
 #include "shell/high_scores.h"
 #include "shell/modes.h"
 #include "support/play_world.h"
+#include "support/virtual_pad.h"
 
 namespace {
 
@@ -60,42 +61,6 @@ TEST(InputFaults, ThreeHundredCharactersTypedAheadKeepTheFirst256OnePerTick) {
   EXPECT_EQ(name, "ACE.");
 }
 
-// A virtual pad that the test plugs in, pulls out and moves; the same model each time.
-class VirtualPad {
- public:
-  ~VirtualPad() { PullOut(); }
-  void PlugIn() {
-    SDL_VirtualJoystickDesc d{};
-    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    d.naxes = 2;
-    d.nbuttons = 4;
-    d.vendor_id = 0x4b58;
-    d.product_id = 0x0002;
-    const int index = SDL_JoystickAttachVirtualEx(&d);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    stick_ = SDL_JoystickOpen(index);
-    ASSERT_NE(stick_, nullptr) << SDL_GetError();
-  }
-  void PullOut() {
-    if (stick_ == nullptr) return;
-    const SDL_JoystickID id = SDL_JoystickInstanceID(stick_);
-    for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-    SDL_JoystickClose(stick_);
-    stick_ = nullptr;
-  }
-  // The stick at `x`, and only `button` held.
-  void Set(Sint16 x, int button) {
-    SDL_JoystickSetVirtualAxis(stick_, 0, x);
-    for (int b = 0; b < 4; ++b)
-      SDL_JoystickSetVirtualButton(stick_, b, b == button ? SDL_PRESSED : SDL_RELEASED);
-  }
-
- private:
-  SDL_Joystick* stick_ = nullptr;
-};
-
 // A game in the joypad setting, with one alien far to the left so the wave goes on.
 struct JoypadGame : PlayWorld {
   JoypadGame() {
@@ -124,8 +89,7 @@ TEST(InputFaults, WithoutAPadTheJoypadSettingNeitherMovesNorFiresNorFindsALateOn
   EXPECT_EQ(w.g.player.x, 512);
 
   // A pad plugged in after start-up is not looked for.
-  VirtualPad pad;
-  pad.PlugIn();
+  VirtualPad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2);
   pad.Set(32767, 0);
   EXPECT_EQ(w.Run(20), 0u);
   EXPECT_EQ(w.g.player.x, 512);
@@ -133,21 +97,20 @@ TEST(InputFaults, WithoutAPadTheJoypadSettingNeitherMovesNorFiresNorFindsALateOn
 
 TEST(InputFaults, APadPulledOutInPlayStopsTheCannonUntilItIsPutBack) {
   JoypadGame w;
-  VirtualPad pad;
-  pad.PlugIn();
+  VirtualPad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2);
   pad.Set(32767, 0);  // full right, the first button held
   w.g.joypadCount = w.pf.input.JoyCount();
   ASSERT_EQ(w.g.joypadCount, 1);
   EXPECT_EQ(w.Run(10), 1u);
   EXPECT_EQ(w.g.player.x, 532);
 
-  pad.PullOut();
+  pad.Unplug();
   EXPECT_EQ(w.Run(100), 0u) << "fired with no pad";
   EXPECT_EQ(w.g.player.x, 532);
   EXPECT_EQ(w.pf.input.JoyX(0), 0.0f);
   EXPECT_EQ(w.g.joypadEnable, 1);
 
-  pad.PlugIn();
+  pad.Plug();
   pad.Set(-32768, 1);  // full left, the second button held
   EXPECT_EQ(w.Run(10), 1u) << "the trigger re-arms while the pad is out";
   EXPECT_EQ(w.g.player.x, 512);

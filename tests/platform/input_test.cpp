@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "support/test_world.h"
+#include "support/virtual_pad.h"
 
 namespace {
 
@@ -239,49 +240,6 @@ TEST_F(SdlInput, SystemEventsWaitUntilEnabledAndAnEventSourceAddsToThem) {
 
 // ---- Joypads -------------------------------------------------------------------------------
 
-// A virtual pad, plugged in on construction and set by the test.
-class Pad {
- public:
-  Pad(SDL_JoystickType type, Uint16 product, int axes = 2, int buttons = 4) {
-    SDL_VirtualJoystickDesc d{};
-    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = static_cast<Uint16>(type);
-    d.naxes = static_cast<Uint16>(axes);
-    d.nbuttons = static_cast<Uint16>(buttons);
-    d.vendor_id = 0x1234;
-    d.product_id = product;
-    desc_ = d;
-    Plug();
-  }
-  ~Pad() { Unplug(); }
-  Pad(const Pad&) = delete;
-  Pad& operator=(const Pad&) = delete;
-
-  void Plug() {
-    const int index = SDL_JoystickAttachVirtualEx(&desc_);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    joystick_ = SDL_JoystickOpen(index);
-    ASSERT_NE(joystick_, nullptr) << SDL_GetError();
-  }
-  void Unplug() {
-    if (joystick_ == nullptr) return;
-    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-    }
-    SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-  }
-  void Axis(int axis, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
-  void Button(int button, bool down) {
-    SDL_JoystickSetVirtualButton(joystick_, button, down ? SDL_PRESSED : SDL_RELEASED);
-  }
-
- private:
-  SDL_VirtualJoystickDesc desc_{};
-  SDL_Joystick* joystick_ = nullptr;
-};
-
 TEST_F(SdlInput, WithoutAPadEveryPortReadsUpAndAtRest) {
   EXPECT_EQ(in.JoyCount(), 0);
   for (int32_t port : {0, 15, -1, 16}) {
@@ -292,9 +250,9 @@ TEST_F(SdlInput, WithoutAPadEveryPortReadsUpAndAtRest) {
 }
 
 TEST_F(SdlInput, PortsAreNumberedSticksFirstThenPadsThenOthersAndFixedAtTheFirstCount) {
-  Pad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);
-  Pad wheel(SDL_JOYSTICK_TYPE_WHEEL, 2);
-  Pad stick(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 3);
+  VirtualPad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);
+  VirtualPad wheel(SDL_JOYSTICK_TYPE_WHEEL, 2);
+  VirtualPad stick(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 3);
   stick.Axis(0, -32768);
   pad.Axis(0, 16384);
   wheel.Axis(0, -16384);
@@ -303,7 +261,7 @@ TEST_F(SdlInput, PortsAreNumberedSticksFirstThenPadsThenOthersAndFixedAtTheFirst
   EXPECT_EQ(in.JoyX(1), 0.5f);
   EXPECT_EQ(in.JoyX(2), -0.5f);
 
-  Pad late(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 4);
+  VirtualPad late(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 4);
   late.Axis(0, 32767);
   late.Button(0, true);
   EXPECT_EQ(in.JoyCount(), 3);
@@ -313,7 +271,7 @@ TEST_F(SdlInput, PortsAreNumberedSticksFirstThenPadsThenOthersAndFixedAtTheFirst
 }
 
 TEST_F(SdlInput, TheXAxisIsScaledToPlusMinusOneWithZeroAtRest) {
-  Pad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);
+  VirtualPad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);
   ASSERT_EQ(in.JoyCount(), 1);
   EXPECT_EQ(in.JoyX(0), 0.0f);
   const struct {
@@ -329,7 +287,7 @@ TEST_F(SdlInput, TheXAxisIsScaledToPlusMinusOneWithZeroAtRest) {
 }
 
 TEST_F(SdlInput, ButtonsAreHeldAndCountedBetweenSamplesOfTheirPort) {
-  Pad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1, 2, 40);
+  VirtualPad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1, 2, 40);
   ASSERT_EQ(in.JoyCount(), 1);
   pad.Button(1, true);
   EXPECT_EQ(in.JoyDown(0, 0), 0);
@@ -364,8 +322,8 @@ TEST_F(SdlInput, ButtonsAreHeldAndCountedBetweenSamplesOfTheirPort) {
 }
 
 TEST_F(SdlInput, AnUnpluggedPadReadsNothingUntilTheSameOneReturnsToItsPort) {
-  Pad first(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);
-  Pad twin(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);  // the same model, at port 1
+  VirtualPad first(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);
+  VirtualPad twin(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);  // the same model, at port 1
   ASSERT_EQ(in.JoyCount(), 2);
   first.Axis(0, -32768);
   first.Button(0, true);
@@ -379,7 +337,7 @@ TEST_F(SdlInput, AnUnpluggedPadReadsNothingUntilTheSameOneReturnsToItsPort) {
   EXPECT_EQ(in.JoyX(1), 0.5f) << "the twin keeps its port";
 
   // Another model is not taken for it.
-  Pad other(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2);
+  VirtualPad other(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2);
   other.Axis(0, 32767);
   other.Button(0, true);
   EXPECT_EQ(in.JoyX(0), 0.0f);
