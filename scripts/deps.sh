@@ -6,7 +6,7 @@
 set -euo pipefail
 
 play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev
-  libvorbis-dev libogg-dev libgl1-mesa-dri libegl-mesa0)
+  libvorbis-dev libogg-dev libsamplerate0-dev libgl1-mesa-dri libegl-mesa0)
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
   imagemagick x11-utils clang libclang-rt-14-dev sox desktop-file-utils appstream)
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/convert.h"
 #include "platform/mixer.h"
 
 namespace platform {
@@ -28,65 +29,15 @@ std::unique_ptr<Pcm> Decode(std::span<const uint8_t> bytes) {
   return DecodeOgg(bytes);
 }
 
-// SDL's own converter, fed in large pieces so that the resampler runs on with few seams and
-// SDL never holds the whole sound. SDL keeps back the last frames of a stream as padding for
-// its filter (and some versions lose them at the flush), so silence follows the sound and the
-// result is cut to the sound's own length at the new rate.
-std::unique_ptr<Sound> Convert(Pcm& pcm, OutputFormat to) {
-  auto sound = std::make_unique<Sound>();
-  sound->channels = to.channels;
-  const size_t in_frames = static_cast<size_t>(pcm.frames());
-  const auto in_rate = static_cast<size_t>(pcm.rate), out_rate = static_cast<size_t>(to.rate);
-  const size_t out_frames = (in_frames * out_rate + in_rate / 2) / in_rate;
-  if (pcm.rate == to.rate && pcm.channels == to.channels) {
-    sound->samples = std::move(pcm.samples);
-  } else {
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(pcm.channels), pcm.rate, AUDIO_S16SYS,
-                           static_cast<Uint8>(to.channels), to.rate);
-    if (!stream) return nullptr;
-    std::vector<int16_t>& out = sound->samples;
-    out.reserve((out_frames + 1) * static_cast<size_t>(to.channels));
-    auto take = [&] {
-      for (int avail; (avail = SDL_AudioStreamAvailable(stream)) > 0;) {
-        const size_t at = out.size();
-        out.resize(at + static_cast<size_t>(avail) / sizeof(int16_t));
-        const int got = SDL_AudioStreamGet(stream, out.data() + at, avail);
-        out.resize(at + static_cast<size_t>(std::max(got, 0)) / sizeof(int16_t));
-        if (got <= 0) return got == 0;
-      }
-      return true;
-    };
-    auto put = [&](const int16_t* samples, size_t count) {
-      return SDL_AudioStreamPut(stream, samples, static_cast<int>(count * sizeof(int16_t))) == 0 &&
-             take();
-    };
-    const size_t piece = (size_t{1} << 18) * static_cast<size_t>(pcm.channels);
-    bool ok = true;
-    for (size_t at = 0; ok && at < pcm.samples.size(); at += piece)
-      ok = put(pcm.samples.data() + at, std::min(piece, pcm.samples.size() - at));
-    std::vector<int16_t>().swap(pcm.samples);
-    const std::vector<int16_t> silence(
-        2048 * (1 + in_rate / out_rate) * static_cast<size_t>(pcm.channels), 0);
-    ok = ok && put(silence.data(), silence.size()) && SDL_AudioStreamFlush(stream) == 0 && take();
-    SDL_FreeAudioStream(stream);
-    if (!ok) return nullptr;
-    out.resize(std::min(out.size(), out_frames * static_cast<size_t>(to.channels)));
-  }
-  sound->frames = sound->samples.size() / static_cast<size_t>(to.channels);
-  sound->samples.shrink_to_fit();
-  if (sound->frames == 0) return nullptr;
-  return sound;
-}
-
-// Reads nothing of SDL's state but the converter, so it may run on a worker thread.
-std::unique_ptr<Sound> Prepare(const std::optional<std::vector<uint8_t>>& bytes, OutputFormat to) {
+// Reads nothing of SDL's state, so it may run on a worker thread.
+std::unique_ptr<Sound> Prepare(const std::optional<std::vector<uint8_t>>& bytes, OutputFormat to,
+                               bool loop) {
   if (!bytes) return nullptr;
   try {
     std::unique_ptr<Pcm> pcm = Decode(*bytes);
     if (!pcm) return nullptr;
     if (to.rate == 0) return std::make_unique<Sound>();  // silent: checked, never played
-    return Convert(*pcm, to);
+    return ConvertSound(*pcm, to.rate, to.channels, loop);
   } catch (const std::bad_alloc&) {
     return nullptr;
   } catch (const std::length_error&) {
@@ -96,6 +47,7 @@ std::unique_ptr<Sound> Prepare(const std::optional<std::vector<uint8_t>>& bytes,
 
 struct Preload {
   std::thread worker;
+  bool loop = false;  // converted for a loop or for a single play
   std::unique_ptr<Sound> result;
 };
 
@@ -152,7 +104,7 @@ bool Audio::Open() {
     return false;
   }
   in.format = {have.freq, have.channels};
-  in.mixer = std::make_unique<Mixer>(have.channels);
+  in.mixer = std::make_unique<Mixer>(have.channels, have.freq);
   SDL_PauseAudioDevice(in.device, 0);
   return true;
 }
@@ -162,7 +114,7 @@ bool Audio::OpenForTest(int32_t rate, int32_t channels) {
   in.Close();
   if (rate < 1000 || channels < 1 || channels > 8) return false;
   in.format = {rate, channels};
-  in.mixer = std::make_unique<Mixer>(channels);
+  in.mixer = std::make_unique<Mixer>(channels, rate);
   return true;
 }
 
@@ -171,26 +123,31 @@ bool Audio::silent() const { return !internals_->mixer; }
 SoundHandle Audio::LoadSound(const AssetStore& store, std::string_view path, int32_t flags) {
   std::unique_ptr<Sound> sound;
   auto& preloads = internals_->preloads;
+  const bool loop = flags != 0;
+  bool prepared = false;
   if (auto it = preloads.find(path); it != preloads.end()) {
     it->second->worker.join();
+    // A preload for the other kind of play was converted for the wrong ends.
+    prepared = it->second->loop == loop;
     sound = std::move(it->second->result);
     preloads.erase(it);
-  } else {
-    sound = Prepare(ReadAsset(store, path), internals_->format);
   }
+  if (!prepared) sound = Prepare(ReadAsset(store, path), internals_->format, loop);
   if (!sound) return nullptr;
-  sound->loop = flags != 0;
+  sound->loop = loop;
   return SoundHandle(std::move(sound));
 }
 
-void Audio::PreloadSound(const AssetStore& store, std::string_view path, int32_t) {
+void Audio::PreloadSound(const AssetStore& store, std::string_view path, int32_t flags) {
   auto& preloads = internals_->preloads;
   if (preloads.find(path) != preloads.end()) return;
   // The bytes are read here, so the worker never looks at the store.
   auto preload = std::make_unique<Preload>();
+  preload->loop = flags != 0;
   try {
-    preload->worker = std::thread([bytes = ReadAsset(store, path), to = internals_->format,
-                                   into = preload.get()] { into->result = Prepare(bytes, to); });
+    preload->worker =
+        std::thread([bytes = ReadAsset(store, path), to = internals_->format,
+                     into = preload.get()] { into->result = Prepare(bytes, to, into->loop); });
   } catch (const std::system_error&) {
     return;  // no thread: LoadSound decodes it itself
   }
@@ -229,13 +186,16 @@ bool Audio::ChannelPlaying(Channel channel) {
   return internals_->mixer && internals_->mixer->Playing(channel);
 }
 
-void Audio::MixForTest(std::span<int16_t> out) {
+void Audio::MixForTest(std::span<int16_t> out, std::span<int32_t> sum) {
   MixerInternals& in = *internals_;
+  if (sum.size() != out.size()) sum = {};
   // With a device open the audio thread is the mixer's only reader.
-  if (in.mixer && in.device == 0)
-    in.mixer->Mix(out);
-  else
+  if (in.mixer && in.device == 0) {
+    in.mixer->Mix(out, sum);
+  } else {
     std::fill(out.begin(), out.end(), int16_t{0});
+    std::fill(sum.begin(), sum.end(), 0);
+  }
 }
 
 }  // namespace platform

@@ -58,8 +58,9 @@ class Audio {
   bool ChannelPlaying(Channel channel);
 
   // Mixes the next frames into out (interleaved at the output's format) as the audio thread
-  // would; tests call it on a mixer opened with OpenForTest.
-  void MixForTest(std::span<int16_t> out);
+  // would; tests call it on a mixer opened with OpenForTest. `sum`, when as large as out, is
+  // given the plain sum of the channels, before the master stage.
+  void MixForTest(std::span<int16_t> out, std::span<int32_t> sum = {});
   bool OpenForTest(int32_t rate, int32_t channels);
 
  private:

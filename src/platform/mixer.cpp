@@ -1,6 +1,8 @@
 #include "platform/mixer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -11,13 +13,30 @@ void AddScaled(int32_t* __restrict sum, const int16_t* __restrict samples, size_
   for (size_t k = 0; k < count; ++k) sum[k] += (samples[k] * volume) >> 12;
 }
 
+// The gain that brings a frame whose loudest sample is `level` onto the knee's curve: the
+// level itself up to the knee, then bending smoothly towards the ceiling.
+float KneeGain(int32_t level) {
+  if (level <= Mixer::kKnee) return 1.0f;
+  constexpr float kRange = static_cast<float>(Mixer::kCeiling - Mixer::kKnee);
+  const float over = static_cast<float>(level - Mixer::kKnee);
+  return (static_cast<float>(Mixer::kKnee) + kRange * std::tanh(over / kRange)) /
+         static_cast<float>(level);
+}
+
+// Below this distance from 1 the gain changes no 16-bit sample: it is 1.
+constexpr float kUnity = 0.49f / 32768.0f;
+
 }  // namespace
 
-Mixer::Mixer(int32_t channels)
+Mixer::Mixer(int32_t channels, int32_t rate)
     : channels_(channels),
       owned_(kSlots),
       shared_(std::make_unique<Shared[]>(kSlots)),
-      sum_(kBlockFrames * static_cast<size_t>(channels)) {
+      sum_(kBlockFrames * static_cast<size_t>(channels)),
+      attackStep_(1000.0f / static_cast<float>(std::max(rate, 1000))),  // 1 ms from 1 to 0
+      release_(1.0f - std::exp(-10.0f / static_cast<float>(std::max(rate, 1000)))),
+      holdFrames_(static_cast<size_t>(std::max(rate, 1000) / 50)),
+      frameGain_(kBlockFrames + 1) {
   active_.reserve(kSlots);
 }
 
@@ -80,15 +99,18 @@ void Mixer::Stop(Channel channel) {
 
 bool Mixer::Playing(Channel channel) { return Live(channel) != nullptr; }
 
-void Mixer::Mix(std::span<int16_t> out) {
+void Mixer::Mix(std::span<int16_t> out, std::span<int32_t> sum) {
   const size_t ch = static_cast<size_t>(channels_);
   const size_t whole = out.size() / ch * ch;
-  for (size_t at = 0; at < whole; at += kBlockFrames * ch)
-    MixBlock(out.subspan(at, std::min(kBlockFrames * ch, whole - at)));
+  for (size_t at = 0; at < whole; at += kBlockFrames * ch) {
+    const size_t n = std::min(kBlockFrames * ch, whole - at);
+    MixBlock(out.subspan(at, n), sum.empty() ? sum : sum.subspan(at, n));
+  }
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(whole), out.end(), int16_t{0});
+  if (!sum.empty()) std::fill(sum.begin() + static_cast<std::ptrdiff_t>(whole), sum.end(), 0);
 }
 
-void Mixer::MixBlock(std::span<int16_t> out) {
+void Mixer::MixBlock(std::span<int16_t> out, std::span<int32_t> sum) {
   for (const uint32_t head = ring_head_.load(std::memory_order_acquire); ring_tail_ != head;
        ++ring_tail_) {
     const CueRequest& cue = ring_[ring_tail_ % kRingSize];
@@ -126,8 +148,48 @@ void Mixer::MixBlock(std::span<int16_t> out) {
     }
     ++i;
   }
-  for (size_t k = 0; k < out.size(); ++k)
-    out[k] = static_cast<int16_t>(std::clamp<int32_t>(sum_[k], -32768, 32767));
+  if (!sum.empty()) std::copy_n(sum_.begin(), sum.size(), sum.begin());
+  Master(out);
+}
+
+void Mixer::Master(std::span<int16_t> out) {
+  const size_t ch = static_cast<size_t>(channels_);
+  const size_t frames = out.size() / ch;
+  int32_t peak = 0;
+  for (size_t k = 0; k < out.size(); ++k) peak = std::max(peak, std::abs(sum_[k]));
+  if (gain_ == 1.0f && peak <= kKnee) {
+    for (size_t k = 0; k < out.size(); ++k) out[k] = static_cast<int16_t>(sum_[k]);
+    return;
+  }
+  // Backwards: the gain each frame needs, falling at most attackStep_ per frame ahead of
+  // every peak of the pass, so a peak is met by a ramp rather than a step.
+  std::vector<float>& g = frameGain_;
+  g[frames] = 1.0f;
+  for (size_t f = frames; f-- > 0;) {
+    int32_t level = 0;
+    for (size_t c = 0; c < ch; ++c) level = std::max(level, std::abs(sum_[f * ch + c]));
+    g[f] = std::min(KneeGain(level), g[f + 1] + attackStep_);
+  }
+  // Forwards: never above what a frame needs, held after a peak, then back towards 1 slowly.
+  float gain = gain_;
+  for (size_t f = 0; f < frames; ++f) {
+    if (g[f] <= gain) {
+      gain = g[f];
+      held_ = holdFrames_;
+    } else if (held_ > 0) {
+      --held_;
+    } else {
+      gain = std::min(g[f], gain + (1.0f - gain) * release_);
+      if (1.0f - gain < kUnity) gain = 1.0f;
+    }
+    for (size_t c = 0; c < ch; ++c) {
+      const size_t k = f * ch + c;
+      out[k] = gain == 1.0f ? static_cast<int16_t>(std::clamp<int32_t>(sum_[k], -32768, 32767))
+                            : static_cast<int16_t>(std::clamp<long>(
+                                  std::lrint(static_cast<float>(sum_[k]) * gain), -32767, 32767));
+    }
+  }
+  gain_ = gain;
 }
 
 void Mixer::Release(size_t active_index) {

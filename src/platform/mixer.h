@@ -28,7 +28,12 @@ class Mixer {
   static constexpr uint32_t kSlots = 4095;      // channels at once
   static constexpr size_t kBlockFrames = 1024;  // the largest pass; the output buffer is no larger
 
-  explicit Mixer(int32_t channels);
+  // The master stage: every output sample is the plain sum while the sum stays within the
+  // knee; above it a peak limiter with a soft knee holds the output below full scale.
+  static constexpr int32_t kKnee = 30000;     // -0.8 dBFS: above every sound played alone
+  static constexpr int32_t kCeiling = 32600;  // -0.04 dBFS, never reached
+
+  Mixer(int32_t channels, int32_t rate);
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
@@ -42,8 +47,9 @@ class Mixer {
   void Stop(Channel channel);
   bool Playing(Channel channel);
 
-  // Audio thread: the next frames of the output, interleaved.
-  void Mix(std::span<int16_t> out);
+  // Audio thread: the next frames of the output, interleaved; `sum`, when not empty (as large
+  // as out), is given the channels' plain sum as well.
+  void Mix(std::span<int16_t> out, std::span<int32_t> sum = {});
 
  private:
   enum Want : uint8_t { kPaused, kPlaying, kStopped };
@@ -74,8 +80,9 @@ class Mixer {
 
   Owned* Live(Channel channel);
   bool Reclaim(Owned& owned, uint32_t slot);
-  void MixBlock(std::span<int16_t> out);
+  void MixBlock(std::span<int16_t> out, std::span<int32_t> sum);
   void Release(size_t active_index);
+  void Master(std::span<int16_t> out);
 
   const int32_t channels_;
   Channel next_ = 1;
@@ -86,6 +93,14 @@ class Mixer {
   uint32_t ring_tail_ = 0;              // audio thread
   std::vector<Voice> active_;           // audio thread; reserved for every slot
   std::vector<int32_t> sum_;            // audio thread; one block
+  // The limiter's gain (audio thread): 1 when the output is the sum. It falls ahead of a peak
+  // within a pass, holds for 20 ms and recovers over a tenth of a second.
+  float gain_ = 1.0f;
+  float attackStep_ = 0.0f;       // the largest fall of the gain per frame ahead of a peak
+  float release_ = 0.0f;          // the share of the way back to 1 made per frame
+  size_t holdFrames_ = 0;         // the gain stays down this long after a peak, so that a
+  size_t held_ = 0;               // held tone is not modulated by its own peaks
+  std::vector<float> frameGain_;  // audio thread; one block
 };
 
 }  // namespace platform

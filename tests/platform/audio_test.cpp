@@ -7,13 +7,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <deque>
+#include <iostream>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "platform/mixer.h"
 #include "platform/platform.h"
 #include "shell/game.h"
 #include "support/test_world.h"
@@ -115,13 +120,14 @@ TEST_F(MixerTest, VolumeIsAFactorWithTwelveFractionBits) {
     float volume;
     int32_t factor;
   };
-  const SoundHandle s = Load({10000, -10000, 32767, -32768});
+  // Within the master stage's knee, where the output is the plain sum.
+  const SoundHandle s = Load({10000, -10000, 29999, -29999});
   for (const Case& k : {Case{1.0f, 4096}, Case{0.7f, 2867}, Case{0.4f, 1638}, Case{0.0f, 0}}) {
     const Channel c = audio.CueSound(s);
     audio.SetChannelVolume(c, k.volume);
     audio.ResumeChannel(c);
     std::vector<int16_t> expected;
-    for (int32_t v : {10000, -10000, 32767, -32768})
+    for (int32_t v : {10000, -10000, 29999, -29999})
       expected.push_back(static_cast<int16_t>((v * k.factor) >> 12));
     EXPECT_EQ(Mix(4), expected) << "volume " << k.volume;
   }
@@ -132,16 +138,25 @@ TEST_F(MixerTest, VolumeIsAFactorWithTwelveFractionBits) {
   EXPECT_EQ(Mix(1), Samples({4096}));
 }
 
-TEST_F(MixerTest, ChannelsOfOneSoundAreAllHeardAndTheSumSaturates) {
+TEST_F(MixerTest, ChannelsOfOneSoundAreAllHeardAndAPileUpStaysBelowFullScale) {
   const SoundHandle s = Load({100, 200, 300, 400});
   Start(s);
   EXPECT_EQ(Mix(1), Samples({100}));
   Start(s);  // the same sound again, one frame behind the first
   EXPECT_EQ(Mix(4), Samples({200 + 100, 300 + 200, 400 + 300, 400}));
 
-  const SoundHandle loud = Load({30000, -30000, 20000});
+  // Three times full scale, even one frame a pass: above the knee, never at full scale and
+  // never wrapped; the frames after the peak are held down with it.
+  const SoundHandle loud = Load({30000, -30000, 20000, 10000});
   for (int i = 0; i < 3; ++i) Start(loud);
-  EXPECT_EQ(Mix(3), Samples({32767, -32768, 32767}));  // clipped, never wrapped
+  std::vector<int16_t> heard = Mix(1);
+  for (int16_t v : Mix(3)) heard.push_back(v);
+  EXPECT_GT(heard[0], Mixer::kKnee);
+  EXPECT_LT(heard[1], -Mixer::kKnee);
+  EXPECT_GT(heard[2], 0);
+  EXPECT_LT(heard[3], heard[2]);
+  EXPECT_GT(heard[3], 0);
+  for (int16_t v : heard) EXPECT_LE(std::abs(v), Mixer::kCeiling);
 }
 
 TEST_F(MixerTest, LoopingSoundWrapsSampleExactlyAcrossPasses) {
@@ -492,6 +507,133 @@ TEST(AudioOutput, AnEffectPlayedByTheGameReachesTheDiskDriver) {
   const size_t at = raw.find(expected);
   ASSERT_NE(at, std::string::npos) << "the effect is not in the " << raw.size() << " bytes";
   EXPECT_EQ(at % 4, 0u);  // on a frame boundary
+}
+
+// The power of each bin of a Blackman-Harris-windowed stretch of `samples` (a power of two).
+std::vector<double> PowerSpectrum(std::span<const int16_t> samples) {
+  const size_t n = samples.size();
+  std::vector<std::complex<double>> a(n);
+  for (size_t i = 0; i < n; ++i) {
+    const double x = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1);
+    const double w =
+        0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+    a[i] = samples[i] * w;
+  }
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const double angle = -2.0 * std::numbers::pi / static_cast<double>(len);
+    const std::complex<double> step(std::cos(angle), std::sin(angle));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> w(1.0);
+      for (size_t j = 0; j < len / 2; ++j, w *= step) {
+        const std::complex<double> u = a[i + j], v = a[i + j + len / 2] * w;
+        a[i + j] = u + v;
+        a[i + j + len / 2] = u - v;
+      }
+    }
+  }
+  std::vector<double> power(n / 2);
+  for (size_t k = 0; k < n / 2; ++k) power[k] = std::norm(a[k]);
+  return power;
+}
+
+std::vector<int32_t> Sine(int32_t rate, int32_t frames, double hertz, double amplitude) {
+  std::vector<int32_t> out;
+  for (int32_t i = 0; i < frames; ++i)
+    out.push_back(static_cast<int32_t>(
+        std::lround(amplitude * std::sin(2.0 * std::numbers::pi * hertz * i / rate))));
+  return out;
+}
+
+double Db(double powerRatio) { return 10.0 * std::log10(powerRatio); }
+
+TEST_F(MixerTest, APileUpOfHeldTonesIsLouderButNotDistorted) {
+  ASSERT_TRUE(audio.OpenForTest(44100, 1));
+  // A tone that fills its bins exactly, at two thirds of full scale: alone it passes the
+  // master stage untouched; three of it would clip hard without the limiter.
+  const double hertz = 44100.0 * 40 / 8192;
+  const std::vector<int32_t> tone = Sine(44100, 44100, hertz, 20000);
+  SoundHandle s = audio.LoadSound(sounds.store(), sounds.Add(WavBytes(44100, 1, 16, tone)), 0);
+  ASSERT_NE(s, nullptr);
+  Start(s);
+  const std::vector<int16_t> alone = Mix(44100);
+  for (size_t i = 0; i < alone.size(); ++i) ASSERT_EQ(alone[i], tone[i]) << "frame " << i;
+
+  for (int i = 0; i < 3; ++i) Start(s);
+  Mix(22050);  // past the first peaks
+  const std::vector<int16_t> pile = Mix(8192);
+  const auto [lo, hi] = std::minmax_element(pile.begin(), pile.end());
+  EXPECT_GT(*hi, 30000);
+  EXPECT_LT(*lo, -30000);
+  EXPECT_LE(std::max<int32_t>(*hi, -*lo), Mixer::kCeiling);
+  const std::vector<double> power = PowerSpectrum(pile);
+  double tonePower = 0.0, rest = 0.0;
+  for (size_t k = 0; k < power.size(); ++k) (k >= 36 && k <= 44 ? tonePower : rest) += power[k];
+  EXPECT_LT(Db(rest / tonePower), -50.0) << "everything but the tone";
+}
+
+TEST(AudioConvert, A5kHzSineAt22100HzGainsNoImageAbove11kHzAt44100) {
+  Audio audio;
+  ASSERT_TRUE(audio.OpenForTest(44100, 1));
+  SoundStore sounds;
+  const SoundHandle s = audio.LoadSound(
+      sounds.store(), sounds.Add(WavBytes(22100, 1, 16, Sine(22100, 44200, 5000, 16000))), 0);
+  ASSERT_NE(s, nullptr);
+  const Channel c = audio.CueSound(s);
+  audio.ResumeChannel(c);
+  std::vector<int16_t> out(88200);
+  audio.MixForTest(out);
+  const std::vector<double> power = PowerSpectrum(std::span(out).subspan(27000, 32768));
+  const size_t band = 11000 * 32768 / 44100;
+  const double sine = *std::max_element(power.begin(), power.begin() + static_cast<long>(band));
+  const double image = *std::max_element(power.begin() + static_cast<long>(band), power.end());
+  EXPECT_LT(Db(image / sine), -70.0);
+  std::cout << "loudest component above 11 kHz: " << Db(image / sine) << " dB\n";
+}
+
+// The music looped on an output at another rate: exactly as long as it should be, its end
+// runs into its start as smoothly as any frame into the next.
+TEST(AudioConvert, TheMusicLoopsWithoutAGapAtEveryOutputRate) {
+  AssetStore store;
+  for (const EmbeddedAsset& a : EmbeddedAssets()) store.Register(a.path, a.data, a.size);
+  for (const int32_t rate : {48000, 32000, 96000}) {
+    Audio audio;
+    ASSERT_TRUE(audio.OpenForTest(rate, 2));
+    const SoundHandle music = audio.LoadSound(store, "incbin::music/thefly.ogg", 1);
+    ASSERT_NE(music, nullptr) << rate;
+    const size_t frames = (size_t{10010880} * static_cast<size_t>(rate) + 22050) / 44100;
+    const Channel c = audio.CueSound(music);
+    audio.SetChannelVolume(c, 0.7f);  // as the game plays it: always within the knee
+    audio.ResumeChannel(c);
+    // Once through, and 4096 frames into the second time.
+    std::vector<int16_t> out((frames + 4096) * 2);
+    audio.MixForTest(out);
+    constexpr size_t kAround = 4096;
+    for (size_t i = 0; i < 2 * kAround; ++i)
+      ASSERT_EQ(out[i], out[2 * frames + i])
+          << rate << " Hz: the loop is not " << frames << " frames long";
+    // No silence before the join, and no step across it larger than those around it.
+    auto step = [&](size_t frame, size_t side) {
+      return std::abs(out[2 * frame + side] - out[2 * (frame - 1) + side]);
+    };
+    int32_t tail = 0, around = 0, join = 0;
+    for (size_t f = frames - 64; f < frames; ++f)
+      tail = std::max<int32_t>(tail, std::abs(out[2 * f]));
+    for (size_t side = 0; side < 2; ++side) {
+      join = std::max(join, step(frames, side));
+      for (size_t f = frames - kAround; f < frames + kAround; ++f)
+        if (f != frames) around = std::max(around, step(f, side));
+    }
+    EXPECT_GT(tail, 0) << rate << " Hz: the last frames are silent";
+    EXPECT_LE(join, around) << rate << " Hz";
+    std::cout << rate << " Hz: " << frames << " frames, step across the join " << join
+              << ", largest step around it " << around << "\n";
+  }
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ uint64_t FullHash(const Game& g) {
 // are pixel-exact), font widths, sounds on the silent output, stars, a table that a short
 // game can enter, the music playing.
 struct SoakWorld : TestWorld {
-  explicit SoakWorld(int32_t seed) : TestWorld({.seed = seed}) {
+  SoakWorld(int32_t seed, int32_t mixerRate) : TestWorld({.seed = seed}) {
+    if (mixerRate > 0 && !pf.audio.OpenForTest(mixerRate, 2)) return;
     loaded = LoadAllImages(g) && LoadSounds(g);
     MeasureFont(g);
     for (int32_t i = 0; i < 10; ++i) {
@@ -86,7 +87,8 @@ struct SoakWorld : TestWorld {
 
 class SoakPlayer {
  public:
-  SoakPlayer(Game& g, int32_t seed, SoakFigures& f) : g_(g), f_(f) {
+  SoakPlayer(Game& g, int32_t seed, bool musicStaysOn, SoakFigures& f)
+      : g_(g), f_(f), musicStaysOn_(musicStaysOn) {
     rnd_.SeedRnd(seed ^ 0x5eed);
     g_.pf.clock.SetScripted(kStartMs);
     g_.systemTime = kStartMs;
@@ -290,7 +292,7 @@ class SoakPlayer {
         actAt_ = Now() + Between(100, 2500);
         titleKeys_.clear();
         for (int32_t key : {kM, kJ, kM})
-          if (Chance(30)) titleKeys_.push_back(key);
+          if (Chance(30) && !(key == kM && musicStaysOn_)) titleKeys_.push_back(key);
         break;
       case Playing:
         if (g_.gamePause != 0) {
@@ -485,6 +487,7 @@ class SoakPlayer {
 
   Game& g_;
   SoakFigures& f_;
+  const bool musicStaysOn_;
   Random rnd_;
   std::vector<Timed> pending_;  // in time order
   std::array<bool, 256> held_{};
@@ -515,20 +518,21 @@ class SoakPlayer {
 
 }  // namespace
 
-SoakFigures RunSoak(int32_t seed, int64_t ticks) {
+SoakFigures RunSoak(int32_t seed, int64_t ticks, const SoakOptions& options) {
   SoakFigures f;
-  SoakWorld w(seed);
+  SoakWorld w(seed, options.mixerRate);
   if (!w.loaded) {
     f.fault = "the pictures or sounds did not load";
     return f;
   }
-  SoakPlayer player(w.g, seed, f);
+  SoakPlayer player(w.g, seed, options.musicStaysOn, f);
   f.rssStartKb = ResidentKb();
   while (f.ticks < ticks) {
     if (player.Frame(false)) {
       f.fault = "the game shut down in the middle of the run";
       return f;
     }
+    if (options.afterFrame) options.afterFrame(w.g, f.simulatedMs);
     if (f.rssWarmKb == 0 && f.ticks >= ticks / 10) f.rssWarmKb = ResidentKb();
   }
   // Out through the title screen: finish what is going on, then Escape.

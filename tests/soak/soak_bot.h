@@ -5,7 +5,10 @@
 // object list, resident memory, and the hash of the final state.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+
+struct Game;
 
 struct SoakFigures {
   int64_t ticks = 0;
@@ -51,8 +54,16 @@ struct SoakFigures {
   uint64_t hash = 0;
 };
 
-// Runs a fresh game with the real pictures, font and sounds (silent output) for `ticks` logic
-// ticks, then leaves through the title screen's Escape and the shutdown.
-SoakFigures RunSoak(int32_t seed, int64_t ticks);
+struct SoakOptions {
+  bool musicStaysOn = false;  // the player never presses M
+  // Above 0: the sounds go to a stereo mixer at this rate instead of the silent output, and
+  // after every frame of the run `afterFrame` is handed the game and the simulated time.
+  int32_t mixerRate = 0;
+  std::function<void(Game&, int64_t simulatedMs)> afterFrame;
+};
+
+// Runs a fresh game with the real pictures, font and sounds (silent output unless asked) for
+// `ticks` logic ticks, then leaves through the title screen's Escape and the shutdown.
+SoakFigures RunSoak(int32_t seed, int64_t ticks, const SoakOptions& options = {});
 
 std::string Describe(const SoakFigures& f);
