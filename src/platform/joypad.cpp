@@ -1,10 +1,12 @@
-// Joypads through SDL's joystick API. Every read samples the port afresh; a pad that is pulled out
-// reads as all up and at rest until the same model comes back.
+// Joypads through SDL's joystick API, and through its game-controller API for the pads whose
+// layout it knows. Every read samples the port afresh; a pad that is pulled out reads as all
+// up and at rest until the same model comes back.
 #include "platform/joypad.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -14,8 +16,9 @@ struct JoypadDevices {
   bool enumerated = false;
   int32_t count = 0;
   struct Device {
-    SDL_Joystick* joystick = nullptr;  // null while unplugged
-    SDL_JoystickGUID guid{};           // recognises the same pad when it comes back
+    SDL_Joystick* joystick = nullptr;          // null while unplugged
+    SDL_GameController* controller = nullptr;  // set when SDL knows the pad's layout
+    SDL_JoystickGUID guid{};                   // recognises the same pad when it comes back
   };
   std::array<Device, 16> devices{};
 };
@@ -44,17 +47,47 @@ bool SameGuid(const SDL_JoystickGUID& a, const SDL_JoystickGUID& b) {
   return std::equal(std::begin(a.data), std::end(a.data), std::begin(b.data));
 }
 
+// Opens the device at an SDL index, by its layout when SDL has a mapping for it.
 bool Open(JoypadDevices::Device& d, int index) {
+  if (SDL_IsGameController(index) == SDL_TRUE) {
+    d.controller = SDL_GameControllerOpen(index);
+    if (d.controller != nullptr) {
+      d.joystick = SDL_GameControllerGetJoystick(d.controller);
+      return true;
+    }
+  }
   d.joystick = SDL_JoystickOpen(index);
   return d.joystick != nullptr;
 }
 
 void Close(JoypadDevices::Device& d) {
-  if (d.joystick != nullptr) SDL_JoystickClose(d.joystick);
+  if (d.controller != nullptr)
+    SDL_GameControllerClose(d.controller);
+  else if (d.joystick != nullptr)
+    SDL_JoystickClose(d.joystick);
+  d.controller = nullptr;
   d.joystick = nullptr;
 }
 
 float AxisValue(Sint16 raw) { return static_cast<float>(raw) / 32768.0f; }
+
+// Buttons and axes in SDL's layout order: button n is SDL's controller button n (south, east,
+// west, north, ...) and axis n its controller axis n (left stick X, left stick Y, ...), except
+// that the X axis also follows the D-pad.
+JoyState ReadByLayout(SDL_GameController* c) {
+  JoyState s;
+  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX && b < 32; ++b) {
+    if (SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b)) != 0)
+      s.buttons |= 1u << b;
+  }
+  for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX && a < 16; ++a)
+    s.axes[a] = AxisValue(SDL_GameControllerGetAxis(c, static_cast<SDL_GameControllerAxis>(a)));
+  const float pad =
+      static_cast<float>(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) -
+                         SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
+  if (std::fabs(pad) > std::fabs(s.axes[0])) s.axes[0] = pad;
+  return s;
+}
 
 JoyState ReadRaw(SDL_Joystick* j) {
   JoyState s;
@@ -86,6 +119,7 @@ int32_t Joypads::Count() {
   if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return 0;
   // The pads are read only when asked; their events would just fill the queue.
   SDL_JoystickEventState(SDL_IGNORE);
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) SDL_GameControllerEventState(SDL_IGNORE);
   SDL_JoystickUpdate();
   std::vector<std::pair<int32_t, int>> found;  // (class, device index)
   const int n = SDL_NumJoysticks();
@@ -124,7 +158,9 @@ void Joypads::Sample(int32_t port) {
         if (!taken) Open(d, i);
       }
     }
-    p.state = d.joystick != nullptr ? ReadRaw(d.joystick) : JoyState{};
+    p.state = d.controller != nullptr ? ReadByLayout(d.controller)
+              : d.joystick != nullptr ? ReadRaw(d.joystick)
+                                      : JoyState{};
   } else {
     p.state = JoyState{};  // no device, or an override just lifted
   }

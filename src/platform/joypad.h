@@ -1,5 +1,8 @@
 // Joypads for the input layer, sampled inside each of its joypad calls (nothing samples them in
-// between). Button n is the device's button n, axis 0 its X axis.
+// between). A pad whose layout SDL knows (its mapping database, or a mapping the player gives in
+// SDL_GAMECONTROLLERCONFIG) is read by that layout: the X axis is the left stick or the D-pad,
+// whichever stands further from the centre, button 0 the south face button and button 1 the east
+// one. Any other pad is read by its raw numbering.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -11,7 +14,7 @@ struct JoyState {  // one port as of its last sample
   std::array<float, 16> axes{};
 };
 
-struct JoypadDevices;  // SDL's joysticks
+struct JoypadDevices;  // SDL's joysticks and game controllers
 
 class Joypads {
  public:

@@ -96,24 +96,28 @@ TEST(InputFaults, WithoutAPadTheJoypadSettingNeitherMovesNorFiresNorFindsALateOn
 }
 
 TEST(InputFaults, APadPulledOutInPlayStopsTheCannonUntilItIsPutBack) {
-  JoypadGame w;
-  VirtualPad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2);
-  pad.Set(32767, 0);  // full right, the first button held
-  w.g.joypadCount = w.pf.input.JoyCount();
-  ASSERT_EQ(w.g.joypadCount, 1);
-  EXPECT_EQ(w.Run(10), 1u);
-  EXPECT_EQ(w.g.player.x, 532);
+  // A pad SDL knows the layout of, and one it reads by raw numbering.
+  for (SDL_JoystickType kind : {SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_JOYSTICK_TYPE_UNKNOWN}) {
+    SCOPED_TRACE(kind == SDL_JOYSTICK_TYPE_GAMECONTROLLER ? "known pad" : "unknown pad");
+    JoypadGame w;
+    VirtualPad pad(kind, 2);
+    pad.Set(32767, 0);  // full right, the first button held
+    w.g.joypadCount = w.pf.input.JoyCount();
+    ASSERT_EQ(w.g.joypadCount, 1);
+    EXPECT_EQ(w.Run(10), 1u);
+    EXPECT_EQ(w.g.player.x, 532);
 
-  pad.Unplug();
-  EXPECT_EQ(w.Run(100), 0u) << "fired with no pad";
-  EXPECT_EQ(w.g.player.x, 532);
-  EXPECT_EQ(w.pf.input.JoyX(0), 0.0f);
-  EXPECT_EQ(w.g.joypadEnable, 1);
+    pad.Unplug();
+    EXPECT_EQ(w.Run(100), 0u) << "fired with no pad";
+    EXPECT_EQ(w.g.player.x, 532);
+    EXPECT_EQ(w.pf.input.JoyX(0), 0.0f);
+    EXPECT_EQ(w.g.joypadEnable, 1);
 
-  pad.Plug();
-  pad.Set(-32768, 1);  // full left, the second button held
-  EXPECT_EQ(w.Run(10), 1u) << "the trigger re-arms while the pad is out";
-  EXPECT_EQ(w.g.player.x, 512);
+    pad.Plug();
+    pad.Set(-32768, 1);  // full left, the second button held
+    EXPECT_EQ(w.Run(10), 1u) << "the trigger re-arms while the pad is out";
+    EXPECT_EQ(w.g.player.x, 512);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -270,8 +272,15 @@ TEST_F(SdlInput, PortsAreNumberedSticksFirstThenPadsThenOthersAndFixedAtTheFirst
   EXPECT_EQ(in.JoyX(0), -1.0f) << "the late stick takes no one's port";
 }
 
-TEST_F(SdlInput, TheXAxisIsScaledToPlusMinusOneWithZeroAtRest) {
-  VirtualPad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);
+// A pad SDL knows (its virtual controller comes with a layout: buttons south, east, west,
+// north, axes left stick X and Y) and one it does not.
+struct SdlPadKinds : SdlInput, ::testing::WithParamInterface<SDL_JoystickType> {};
+INSTANTIATE_TEST_SUITE_P(KnownAndUnknown, SdlPadKinds,
+                         ::testing::Values(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                           SDL_JOYSTICK_TYPE_UNKNOWN));
+
+TEST_P(SdlPadKinds, TheXAxisIsScaledToPlusMinusOneWithZeroAtRest) {
+  VirtualPad pad(GetParam(), 1);
   ASSERT_EQ(in.JoyCount(), 1);
   EXPECT_EQ(in.JoyX(0), 0.0f);
   const struct {
@@ -287,7 +296,7 @@ TEST_F(SdlInput, TheXAxisIsScaledToPlusMinusOneWithZeroAtRest) {
 }
 
 TEST_F(SdlInput, ButtonsAreHeldAndCountedBetweenSamplesOfTheirPort) {
-  VirtualPad pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1, 2, 40);
+  VirtualPad pad(SDL_JOYSTICK_TYPE_UNKNOWN, 1, 2, 40);  // read by its raw numbering
   ASSERT_EQ(in.JoyCount(), 1);
   pad.Button(1, true);
   EXPECT_EQ(in.JoyDown(0, 0), 0);
@@ -321,9 +330,9 @@ TEST_F(SdlInput, ButtonsAreHeldAndCountedBetweenSamplesOfTheirPort) {
   EXPECT_EQ(in.JoyHit(16, 0), 1);
 }
 
-TEST_F(SdlInput, AnUnpluggedPadReadsNothingUntilTheSameOneReturnsToItsPort) {
-  VirtualPad first(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);
-  VirtualPad twin(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1);  // the same model, at port 1
+TEST_P(SdlPadKinds, AnUnpluggedPadReadsNothingUntilTheSameOneReturnsToItsPort) {
+  VirtualPad first(GetParam(), 1);
+  VirtualPad twin(GetParam(), 1);  // the same model, at port 1
   ASSERT_EQ(in.JoyCount(), 2);
   first.Axis(0, -32768);
   first.Button(0, true);
@@ -337,7 +346,7 @@ TEST_F(SdlInput, AnUnpluggedPadReadsNothingUntilTheSameOneReturnsToItsPort) {
   EXPECT_EQ(in.JoyX(1), 0.5f) << "the twin keeps its port";
 
   // Another model is not taken for it.
-  VirtualPad other(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2);
+  VirtualPad other(GetParam(), 2);
   other.Axis(0, 32767);
   other.Button(0, true);
   EXPECT_EQ(in.JoyX(0), 0.0f);
@@ -351,6 +360,100 @@ TEST_F(SdlInput, AnUnpluggedPadReadsNothingUntilTheSameOneReturnsToItsPort) {
   EXPECT_EQ(in.JoyHit(0, 0), 1);
   EXPECT_EQ(in.JoyX(1), 0.5f);
   EXPECT_EQ(in.JoyCount(), 2);
+}
+
+// A pad whose raw numbering puts the west face button first: 0 west, 1 south, 2 east, 3 north,
+// axis 0 the stick's X, hat 0 the D-pad. `layout` is how a mapping describes it to SDL.
+constexpr Uint16 kOddPad = 7;
+std::string OddPadMapping(const VirtualPad& pad) {
+  return pad.Guid() +
+         ",Odd test pad,a:b1,b:b2,x:b0,y:b3,leftx:a0,lefty:a1,dpup:h0.1,dpright:h0.2,"
+         "dpdown:h0.4,dpleft:h0.8,";
+}
+
+struct PadReading {
+  Sint16 stick;
+  Uint8 hat;
+  int rawButton;  // -1: none held
+  float x;
+  int32_t button0, button1;
+};
+
+void ExpectReadings(Input& in, VirtualPad& pad, std::initializer_list<PadReading> cases) {
+  for (const PadReading& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "stick " << c.stick << " hat " << int(c.hat) << " raw button " << c.rawButton);
+    pad.Set(c.stick, c.rawButton);
+    pad.Hat(0, c.hat);
+    EXPECT_EQ(in.JoyX(0), c.x);
+    EXPECT_EQ(in.JoyDown(0, 0), c.button0);
+    EXPECT_EQ(in.JoyDown(1, 0), c.button1);
+  }
+}
+
+TEST_F(SdlInput, APadSdlHasALayoutForIsReadByStickDPadAndFaceButtons) {
+  VirtualPad pad(SDL_JOYSTICK_TYPE_UNKNOWN, kOddPad, 2, 4, 1);
+  ASSERT_EQ(SDL_GameControllerAddMapping(OddPadMapping(pad).c_str()), 1) << SDL_GetError();
+  ASSERT_EQ(in.JoyCount(), 1);
+  ExpectReadings(in, pad,
+                 {
+                     {0, SDL_HAT_CENTERED, -1, 0.0f, 0, 0},
+                     {16384, SDL_HAT_CENTERED, -1, 0.5f, 0, 0},
+                     {-32768, SDL_HAT_CENTERED, -1, -1.0f, 0, 0},
+                     // The D-pad gives -1 or +1; whichever is further from the centre wins.
+                     {16384, SDL_HAT_LEFT, -1, -1.0f, 0, 0},
+                     {-8192, SDL_HAT_RIGHT, -1, 1.0f, 0, 0},
+                     {-8192, SDL_HAT_RIGHTDOWN, -1, 1.0f, 0, 0},
+                     {1000, SDL_HAT_UP, -1, 1000.0f / 32768, 0, 0},
+                     // The game's buttons 0 and 1 are the south and east face buttons.
+                     {0, SDL_HAT_CENTERED, 1, 0.0f, 1, 0},
+                     {0, SDL_HAT_CENTERED, 2, 0.0f, 0, 1},
+                     {0, SDL_HAT_CENTERED, 0, 0.0f, 0, 0},
+                     {0, SDL_HAT_CENTERED, 3, 0.0f, 0, 0},
+                 });
+  // Presses are counted between samples as for any pad.
+  pad.Set(0, -1);
+  EXPECT_EQ(in.JoyHit(1, 0), 1) << "the east button's press in the table";
+  pad.Set(0, 2);
+  EXPECT_EQ(in.JoyHit(1, 0), 1);
+  EXPECT_EQ(in.JoyHit(1, 0), 0);
+}
+
+TEST_F(SdlInput, APadWithoutALayoutKeepsItsRawNumberingAndIgnoresItsHat) {
+  VirtualPad pad(SDL_JOYSTICK_TYPE_UNKNOWN, kOddPad, 2, 4, 1);
+  ASSERT_EQ(in.JoyCount(), 1);
+  ExpectReadings(in, pad,
+                 {
+                     {16384, SDL_HAT_LEFT, -1, 0.5f, 0, 0},
+                     {0, SDL_HAT_RIGHT, -1, 0.0f, 0, 0},
+                     {0, SDL_HAT_CENTERED, 0, 0.0f, 1, 0},
+                     {0, SDL_HAT_CENTERED, 1, 0.0f, 0, 1},
+                     {0, SDL_HAT_CENTERED, 2, 0.0f, 0, 0},
+                 });
+}
+
+TEST(SdlPadMapping, AMappingThePlayerSetsInTheEnvironmentIsUsed) {
+  TempFolder folder;
+  std::string guid;
+  {
+    platform::Platform probe{SdlInput::Options(folder.path())};
+    guid = VirtualPad(SDL_JOYSTICK_TYPE_UNKNOWN, kOddPad, 2, 4, 1).Guid();
+  }
+  // The stick's X on axis 1 and the south button on button 3, for a change.
+  const std::string mapping = guid + ",Odd test pad,a:b3,b:b2,leftx:a1,";
+  ASSERT_EQ(setenv("SDL_GAMECONTROLLERCONFIG", mapping.c_str(), 1), 0);
+  {
+    platform::Platform pf{SdlInput::Options(folder.path())};
+    VirtualPad pad(SDL_JOYSTICK_TYPE_UNKNOWN, kOddPad, 2, 4, 1);
+    ASSERT_EQ(pf.input.JoyCount(), 1);
+    pad.Axis(0, 32767);
+    pad.Axis(1, -16384);
+    pad.Button(3, true);
+    EXPECT_EQ(pf.input.JoyX(0), -0.5f);
+    EXPECT_EQ(pf.input.JoyDown(0, 0), 1);
+    EXPECT_EQ(pf.input.JoyDown(1, 0), 0);
+  }
+  unsetenv("SDL_GAMECONTROLLERCONFIG");
 }
 
 TEST_F(SdlInput, AnOverrideIsSampledAndCountedLikeADevice) {
