@@ -1,24 +1,17 @@
 # Builds the asset store's contents into the program: an assembler file that places each file's
-# bytes with .incbin, and a table of paths in registration order. A changed asset rebuilds.
+# bytes with .incbin, and a table of paths in registration order, both from the manifest
+# (krellix_read_manifest, cmake/AssetManifest.cmake). A changed asset rebuilds.
 # REPLACE <path> <file> ... builds a variant in which those entries hold other bytes (the tests'
 # damaged assets).
 function(krellix_embed_assets target asset_dir)
   cmake_parse_arguments(PARSE_ARGV 2 EMBED "" "" "REPLACE")
-  set(paths
-    gfx/ship.png gfx/life.png gfx/alien.png gfx/bomb.png gfx/bullet.png gfx/digits.png
-    gfx/font.png gfx/stars.png gfx/explosion.png gfx/title.png gfx/logo_sml.png
-    gfx/logo_lge.png gfx/presents.png gfx/load_title.png gfx/space.png gfx/bonus.png
-    gfx/bonusMasks.png
-    sfx/Fire.wav sfx/ShipExplosion.wav sfx/AlienExplosion.wav sfx/Life.wav sfx/PowerUp.wav
-    sfx/PowerDown.wav sfx/Bonus.wav
-    music/thefly.ogg)
   set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_gen)
   set(asm "\t.section .rodata\n")
   set(decls "")
   set(rows "")
   set(files "")
   set(i 0)
-  foreach(p IN LISTS paths)
+  foreach(p IN LISTS manifest_path)
     set(file ${asset_dir}/${p})
     list(FIND EMBED_REPLACE ${p} at)
     if(at GREATER_EQUAL 0)

@@ -19,25 +19,32 @@ void fx::check(Game& g) {
   });
 }
 
+namespace {
+
+struct SoundEntry {
+  platform::SoundHandle Game::*sound;
+  const char* path;
+  int32_t flags;
+};
+
+// In loading order, from assets/manifest.txt.
+constexpr SoundEntry kSounds[] = {
+#define KRELLIX_SOUND(global, path, flags) {&Game::global, path, flags},
+#include "asset_sounds.inc"
+#undef KRELLIX_SOUND
+};
+
+}  // namespace
+
+void PreloadMusic(Game& g) {
+  for (const SoundEntry& e : kSounds)
+    if (e.sound == &Game::music) g.pf.audio.PreloadSound(g.pf.assets, e.path, e.flags);
+}
+
 bool LoadSounds(Game& g) {
-  struct Entry {
-    platform::SoundHandle Game::*sound;
-    const char* path;
-    int32_t flags;
-  };
-  static constexpr Entry kSounds[] = {
-      {&Game::fxFire, "incbin::sfx/Fire.wav", 0},
-      {&Game::fxDead, "incbin::sfx/ShipExplosion.wav", 0},
-      {&Game::fxAlien, "incbin::sfx/AlienExplosion.wav", 0},
-      {&Game::fxLife, "incbin::sfx/Life.wav", 0},
-      {&Game::fxPowerUp, "incbin::sfx/PowerUp.wav", 0},
-      {&Game::fxPowerDown, "incbin::sfx/PowerDown.wav", 0},
-      {&Game::fxBonus, "incbin::sfx/Bonus.wav", 0},
-      {&Game::music, "incbin::music/thefly.ogg", 1},
-  };
   // All eight are loaded before the one test.
   bool all = true;
-  for (const Entry& e : kSounds) {
+  for (const SoundEntry& e : kSounds) {
     g.*e.sound = g.pf.audio.LoadSound(g.pf.assets, e.path, e.flags);
     all = all && g.*e.sound != nullptr;
   }

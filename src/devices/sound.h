@@ -17,5 +17,7 @@ struct fx {
   static void check(Game& g);
 };
 
+// Starts decoding the music on its own thread, for LoadSounds to take when it gets there.
+void PreloadMusic(Game& g);
 // Loads the seven effects and the music; false when any failed (after loading all eight).
 bool LoadSounds(Game& g);

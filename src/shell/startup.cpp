@@ -57,7 +57,7 @@ void StartUp(Game& g) {
   platform::Platform& pf = g.pf;
   RegisterAssets(g);
   // Decoding the music takes a while: start it now, beside the intro.
-  pf.audio.PreloadSound(pf.assets, "incbin::music/thefly.ogg", 1);
+  PreloadMusic(g);
   pf.SetAppTitle("Krellix");
   // Without any video device there is no mode list to search: say what is missing instead.
   if (!pf.sdl.video)

@@ -12,23 +12,10 @@ namespace gfx {
 
 const std::vector<CatalogueEntry>& Catalogue() {
   static const std::vector<CatalogueEntry> entries = {
-      {"logo_lge.png", 480, 320, 480, 320, 1, true, PaintLogoLarge},
-      {"ship.png", 64, 32, 64, 32, 1, true, PaintShip},
-      {"life.png", 32, 16, 32, 16, 1, true, PaintLife},
-      {"alien.png", 128, 32, 32, 32, 4, true, PaintAlien},
-      {"bomb.png", 12, 12, 12, 12, 1, true, PaintBomb},
-      {"bullet.png", 8, 16, 8, 16, 1, true, PaintBullet},
-      {"digits.png", 160, 64, 32, 32, 10, true, PaintDigits},
-      {"font.png", 120, 128, 24, 16, 40, true, PaintFont},
-      {"stars.png", 24, 8, 8, 8, 3, true, PaintStars},
-      {"explosion.png", 128, 96, 32, 32, 10, true, PaintExplosion},
-      {"title.png", 486, 74, 486, 74, 1, true, PaintTitle},
-      {"logo_sml.png", 128, 85, 128, 85, 1, true, PaintLogoSmall},
-      {"presents.png", 332, 56, 332, 56, 1, true, PaintPresents},
-      {"load_title.png", 458, 200, 458, 200, 1, true, PaintLoadTitle},
-      {"space.png", 1024, 768, 1024, 768, 1, false, PaintSpace},
-      {"bonus.png", 64, 64, 32, 32, 4, true, PaintBonus},
-      {"bonusMasks.png", 64, 64, 32, 32, 4, true, PaintBonusMasks},
+#define KRELLIX_ART(file, width, height, cellW, cellH, cells, alpha, painter) \
+  {file, width, height, cellW, cellH, cells, alpha, painter},
+#include "art_catalogue.inc"
+#undef KRELLIX_ART
   };
   return entries;
 }

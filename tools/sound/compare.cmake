@@ -1,11 +1,15 @@
-# Regenerates the sounds into OUT with GEN and compares each with the committed file in REF.
+# Regenerates the sounds into OUT with GEN and compares each with the committed file in REF;
+# MANIFEST is the list of the files built into the program.
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${GEN} ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "krellix_gen_sound failed: ${rc}")
 endif()
-set(files sfx/Fire.wav sfx/ShipExplosion.wav sfx/AlienExplosion.wav sfx/Life.wav
-    sfx/PowerUp.wav sfx/PowerDown.wav sfx/Bonus.wav music/thefly.ogg)
+# The sounds are the manifest's wav and ogg files.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/AssetManifest.cmake)
+krellix_read_manifest(${MANIFEST})
+krellix_manifest_paths(files wav ogg)
 set(differ "")
 foreach(f IN LISTS files)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${f} ${REF}/${f}
