@@ -9,7 +9,7 @@ struct Game;
 
 struct fx {
   platform::Channel channel = 0;
-  int32_t tag = 0;     // kept, never read
+  int32_t tag = 0;      // kept, never read: Play stores it, nothing looks at it
   float unused = 0.0f;  // kept, never read
 
   // Returns a copy of the record (the one in fxList may be dropped by check).

@@ -7,6 +7,12 @@
 
 namespace platform {
 
+// The milliseconds from `then` to `now`, two readings of MilliSecs(), right across the 32-bit
+// wrap; negative when `now` is the earlier one.
+constexpr int32_t MilliSecsSince(int32_t then, int32_t now) {
+  return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
+}
+
 class Clock {
  public:
   Clock();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/sdl_internals.h"
@@ -112,7 +113,7 @@ int32_t Display::CountGraphicsModes() {
     }
     // The canvas is shown on the desktop as it is, so its size is always to be had at the
     // desktop's depth and rate; with no desktop to ask, at 32 bits and the display's own rate.
-    DisplayMode canvas{1024, 768, 32, 0};
+    DisplayMode canvas{kCanvasWidth, kCanvasHeight, 32, 0};
     SDL_DisplayMode desktop;
     if (video && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.format != 0) {
       canvas.depth = DepthOf(desktop.format);

@@ -38,7 +38,8 @@ class Display {
   void SetModeListForTest(std::vector<DisplayMode> modes);
 
   // Opens the window and the renderer; false (with LastError()) when no display can be had.
-  // hertz 0 means the display's own rate, 60 when unknown.
+  // hertz 0 means the display's own rate, 60 when unknown. `depth` and `flags` are kept but
+  // unused: the window takes the desktop's depth, and there are no options.
   bool Graphics(int32_t width, int32_t height, int32_t depth, int32_t hertz, int32_t flags);
   bool IsOpen() const;
   const std::string& LastError() const { return lastError_; }

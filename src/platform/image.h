@@ -25,7 +25,7 @@ struct Frame {
 struct DrawCache;  // textures, owned by the draw service's side
 
 struct Image {
-  int32_t width = 0;   // frame size
+  int32_t width = 0;  // frame size
   int32_t height = 0;
   float handleX = 0.0f;
   float handleY = 0.0f;
@@ -51,9 +51,8 @@ std::unique_ptr<Picture> DecodePng(std::span<const uint8_t> bytes);
 // flags -1 means the default flags 3. Null when missing or undecodable.
 std::unique_ptr<Image> LoadImage(const AssetStore& store, std::string_view path, int32_t flags);
 // Cells numbered row by row; null when the picture holds fewer than first + count whole cells.
-std::unique_ptr<Image> LoadAnimImage(const AssetStore& store, std::string_view path,
-                                     int32_t cellW, int32_t cellH, int32_t first, int32_t count,
-                                     int32_t flags);
+std::unique_ptr<Image> LoadAnimImage(const AssetStore& store, std::string_view path, int32_t cellW,
+                                     int32_t cellH, int32_t first, int32_t count, int32_t flags);
 std::unique_ptr<Image> ImageFromPicture(const Picture& picture, int32_t cellW, int32_t cellH,
                                         int32_t first, int32_t count, int32_t flags);
 
@@ -61,7 +60,8 @@ void MidHandleImage(Image& image);
 inline int32_t ImageWidth(const Image& image) { return image.width; }
 inline int32_t ImageHeight(const Image& image) { return image.height; }
 
-// Pixel access to one frame (LockImage/UnlockImage are kept for the callers' shape).
+// Pixel access to one frame. LockImage/UnlockImage are kept for the callers' shape but do no
+// work: the pixel maps stay in memory, readable at any time.
 struct PixelMap {
   const Image* image;
   int32_t frame;
@@ -72,7 +72,7 @@ uint32_t ReadPixel(const PixelMap& map, int32_t x, int32_t y);
 
 // True when the two frames, each with its handle on its integer position, have solid pixels
 // on a common screen pixel. Frames that only touch do not collide.
-bool ImagesCollide(const Image& image1, int32_t x1, int32_t y1, int32_t frame1,
-                   const Image& image2, int32_t x2, int32_t y2, int32_t frame2);
+bool ImagesCollide(const Image& image1, int32_t x1, int32_t y1, int32_t frame1, const Image& image2,
+                   int32_t x2, int32_t y2, int32_t frame2);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devices/sound.h"
+#include "platform/clock.h"
 #include "play/bonus.h"
 #include "play/collide.h"
 #include "play/explosion.h"
@@ -103,8 +104,7 @@ bool StepDown(Game& g) {
 
 void CompleteWave(Game& g) {
   // The wave's wall-clock time; a clock that went back counts as an instant clear.
-  int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(g.MilliSecs()) -
-                                         static_cast<uint32_t>(g.waveStartTime));
+  int32_t elapsed = platform::MilliSecsSince(g.waveStartTime, g.MilliSecs());
   if (elapsed < 0) elapsed = 0;
   if (elapsed < kBonusTimeMs) {
     g.waveBonus = (kBonusTimeMs - elapsed) / 3;

@@ -12,8 +12,9 @@ struct Images {
       imgSpace, imgBonus, imgBonusMasks;
 };
 
-// Loads every picture (and, with mode 0, plays the intro around the loading). A missing
-// picture stops the program with "One or more graphics files missing!".
+// Loads every picture and plays the intro around the loading. A missing picture stops the
+// program with "One or more graphics files missing!". `mode` is kept but unused: the game only
+// ever loads once, with the intro (mode 0).
 void LoadGraphics(Game& g, int32_t mode);
 // The loading steps alone, without intro or fatal error: true when all 17 loaded. Tests.
 bool LoadAllImages(Game& g);

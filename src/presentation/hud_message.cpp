@@ -6,16 +6,12 @@
 #include <limits>
 #include <utility>
 
+#include "platform/clock.h"
 #include "presentation/font.h"
 #include "shell/game.h"
 
 namespace {
 constexpr int32_t kFadeMs = 500;
-
-// now - then on the 32-bit clock, right across its wrap.
-int32_t Since(int32_t now, int32_t then) {
-  return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
-}
 }  // namespace
 
 void hudMessage::Create(Game& g, int32_t x, int32_t y, std::string text, int32_t seconds) {
@@ -36,7 +32,7 @@ void hudMessage::UpdateAll(Game& g) {
   if (!g.hudList.exists()) return;
   const int32_t now = g.MilliSecs();
   g.hudList.ForEach([&](hudMessage& m) {
-    if (Since(now, m.startTime) > m.duration) g.hudList.Remove(&m);
+    if (platform::MilliSecsSince(m.startTime, now) > m.duration) g.hudList.Remove(&m);
   });
 }
 
@@ -46,7 +42,7 @@ void hudMessage::DrawAll(Game& g) {
   draw.SetColor(255, 255, 255);
   const int32_t now = g.MilliSecs();
   g.hudList.ForEach([&](hudMessage& m) {
-    const int64_t remaining = int64_t{m.duration} - Since(now, m.startTime);
+    const int64_t remaining = int64_t{m.duration} - platform::MilliSecsSince(m.startTime, now);
     if (remaining < kFadeMs) draw.SetAlpha(static_cast<float>(remaining) / kFadeMs);
     DrawFont(g, m.text, m.x, m.y, 1, 1);
     draw.SetAlpha(1.0f);

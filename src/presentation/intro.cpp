@@ -5,20 +5,24 @@
 #include <cstdint>
 
 #include "devices/keys.h"
+#include "platform/canvas.h"
+#include "platform/clock.h"
 #include "presentation/graphics.h"
 #include "shell/game.h"
 
 namespace {
 
-constexpr float kCentreX = 512.0f;
-constexpr float kCentreY = 384.0f;
+constexpr float kCentreX = platform::kCanvasWidth / 2;
+constexpr float kCentreY = platform::kCanvasHeight / 2;
 constexpr std::string_view kVersion = "v1.01";
 
 // The address and version along the bottom edge, in the built-in text font.
 void DrawFooter(Game& g) {
   platform::Draw& draw = g.pf.draw;
   draw.DrawText(kStudioAddress, 0.0f, 752.0f);
-  draw.DrawText(kVersion, static_cast<float>(1024 - platform::Draw::TextWidth(kVersion)), 752.0f);
+  draw.DrawText(kVersion,
+                static_cast<float>(platform::kCanvasWidth - platform::Draw::TextWidth(kVersion)),
+                752.0f);
 }
 
 // Escape is asked first; Space only when Escape was not hit. A quit request from the system
@@ -33,8 +37,7 @@ bool Wait(Game& g, int32_t ms) {
   const int32_t start = g.MilliSecs();
   do {
     if (SkipPressed(g)) return true;
-  } while (static_cast<int32_t>(static_cast<uint32_t>(g.MilliSecs()) -
-                                static_cast<uint32_t>(start)) <= ms);
+  } while (platform::MilliSecsSince(start, g.MilliSecs()) <= ms);
   return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/canvas.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
 #include "presentation/hud_message.h"
@@ -30,15 +31,17 @@ void Text(Game& g, std::string_view text, int32_t x, int32_t y) { DrawFont(g, te
 void Centred(Game& g, std::string_view text, int32_t x, int32_t y) {
   DrawFont(g, text, x, y, 1, 0);
 }
-void CentredOnPoint(Game& g, std::string_view text) { DrawFont(g, text, 512, 384, 1, 1); }
+void CentredOnPoint(Game& g, std::string_view text) {
+  DrawFont(g, text, platform::kCanvasWidth / 2, platform::kCanvasHeight / 2, 1, 1);
+}
 
 void DrawTitleScreen(Game& g) {
   Images& im = g.images;
   DrawImage(g, im.imgTitle, 512.0f, 64.0f, 0);
   if (im.imgLogo) {
     // Its lower right corner 16 pixels in from the screen's.
-    const int32_t x = 1024 - platform::ImageWidth(*im.imgLogo) - 16;
-    const int32_t y = 768 - platform::ImageHeight(*im.imgLogo) - 16;
+    const int32_t x = platform::kCanvasWidth - platform::ImageWidth(*im.imgLogo) - 16;
+    const int32_t y = platform::kCanvasHeight - platform::ImageHeight(*im.imgLogo) - 16;
     DrawImage(g, im.imgLogo, static_cast<float>(x), static_cast<float>(y), 0);
   }
   SetTint(g, kCyan);

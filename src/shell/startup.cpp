@@ -4,6 +4,7 @@
 
 #include "devices/saved_files.h"
 #include "devices/sound.h"
+#include "platform/canvas.h"
 #include "platform/fatal.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
@@ -12,11 +13,6 @@
 #include "shell/game.h"
 #include "shell/modes.h"
 
-namespace {
-constexpr int32_t kWidth = 1024;
-constexpr int32_t kHeight = 768;
-}  // namespace
-
 void RegisterAssets(Game& g) {
   for (const platform::EmbeddedAsset& asset : platform::EmbeddedAssets())
     g.pf.assets.Register(asset.path, asset.data, asset.size);
@@ -24,7 +20,8 @@ void RegisterAssets(Game& g) {
 
 int32_t ChooseDepth(Game& g) {
   g.scrDepth = 32;
-  while (g.scrDepth > 8 && !g.pf.display.GraphicsModeExists(kWidth, kHeight, g.scrDepth, 0))
+  while (g.scrDepth > 8 && !g.pf.display.GraphicsModeExists(platform::kCanvasWidth,
+                                                            platform::kCanvasHeight, g.scrDepth, 0))
     g.scrDepth -= 8;
   return g.scrDepth;
 }
@@ -37,7 +34,8 @@ int32_t GetHertz(Game& g, int32_t requested) {
     int32_t w = 0, h = 0, d = 0, hz = 0;
     display.GetGraphicsMode(i, w, h, d, hz);
     // The table holds 16 rates; further modes of the canvas size are left out.
-    if (w == kWidth && h == kHeight && count < 16) rates[count++] = hz;
+    if (w == platform::kCanvasWidth && h == platform::kCanvasHeight && count < 16)
+      rates[count++] = hz;
   }
   for (bool swapped = true; swapped;) {
     swapped = false;
@@ -71,7 +69,8 @@ void StartUp(Game& g) {
   g.hiPos = -1;
   g.rnd.SeedRnd(g.MilliSecs());
   ReadScores(g);
-  if (!pf.display.Graphics(kWidth, kHeight, g.scrDepth, GetHertz(g, 75), 0))
+  if (!pf.display.Graphics(platform::kCanvasWidth, platform::kCanvasHeight, g.scrDepth,
+                           GetHertz(g, 75), 0))
     platform::RuntimeError("Krellix cannot open a display: " + pf.display.LastError());
   pf.input.EnableSystemEvents(true);
   pf.display.HideMouse();
