@@ -5,128 +5,108 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
 struct InputInternals {
   bool textInputStarted = false;
   bool pumping = false;  // an event source that reads keys must not take events in again
+  // Each key as SDL last reported it, and the keys held through a change of focus, whose
+  // presses (SDL's own replays of them, or their auto-repeat) count only after a release.
+  std::array<bool, 256> down{};
+  std::array<bool, 256> heldAcross{};
+  // The keys released since the last event of another kind: SDL lets go of every key just
+  // before it says that the focus has gone, so these were in fact still down.
+  std::vector<int32_t> releasedJustNow;
 };
 
 namespace {
 
+// The game's code for each key position it knows; every other position has none.
+struct KeyCode {
+  SDL_Scancode scancode;
+  int16_t code;
+};
+constexpr KeyCode kNamedKeys[] = {
+    {SDL_SCANCODE_0, 48},
+    {SDL_SCANCODE_SPACE, 32},
+    {SDL_SCANCODE_ESCAPE, 27},
+    {SDL_SCANCODE_RETURN, 13},
+    {SDL_SCANCODE_KP_ENTER, 13},
+    {SDL_SCANCODE_BACKSPACE, 8},
+    {SDL_SCANCODE_TAB, 9},
+    {SDL_SCANCODE_LEFT, 37},
+    {SDL_SCANCODE_UP, 38},
+    {SDL_SCANCODE_RIGHT, 39},
+    {SDL_SCANCODE_DOWN, 40},
+    {SDL_SCANCODE_LSHIFT, 160},
+    {SDL_SCANCODE_RSHIFT, 161},
+    {SDL_SCANCODE_LCTRL, 162},
+    {SDL_SCANCODE_RCTRL, 163},
+    {SDL_SCANCODE_LALT, 164},
+    {SDL_SCANCODE_RALT, 165},
+    {SDL_SCANCODE_LGUI, 91},
+    {SDL_SCANCODE_RGUI, 92},
+    {SDL_SCANCODE_APPLICATION, 93},
+    {SDL_SCANCODE_PAUSE, 19},
+    {SDL_SCANCODE_CAPSLOCK, 20},
+    {SDL_SCANCODE_PAGEUP, 33},
+    {SDL_SCANCODE_PAGEDOWN, 34},
+    {SDL_SCANCODE_END, 35},
+    {SDL_SCANCODE_HOME, 36},
+    {SDL_SCANCODE_PRINTSCREEN, 44},
+    {SDL_SCANCODE_INSERT, 45},
+    {SDL_SCANCODE_DELETE, 46},
+    {SDL_SCANCODE_KP_0, 96},
+    {SDL_SCANCODE_KP_MULTIPLY, 106},
+    {SDL_SCANCODE_KP_PLUS, 107},
+    {SDL_SCANCODE_KP_MINUS, 109},
+    {SDL_SCANCODE_KP_PERIOD, 110},
+    {SDL_SCANCODE_KP_DIVIDE, 111},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 144},
+    {SDL_SCANCODE_SCROLLLOCK, 145},
+    {SDL_SCANCODE_SEMICOLON, 186},
+    {SDL_SCANCODE_EQUALS, 187},
+    {SDL_SCANCODE_COMMA, 188},
+    {SDL_SCANCODE_MINUS, 189},
+    {SDL_SCANCODE_PERIOD, 190},
+    {SDL_SCANCODE_SLASH, 191},
+    {SDL_SCANCODE_GRAVE, 192},
+    {SDL_SCANCODE_LEFTBRACKET, 219},
+    {SDL_SCANCODE_BACKSLASH, 220},
+    {SDL_SCANCODE_NONUSHASH, 220},  // the same place on an ISO keyboard
+    {SDL_SCANCODE_RIGHTBRACKET, 221},
+    {SDL_SCANCODE_APOSTROPHE, 222},
+    {SDL_SCANCODE_NONUSBACKSLASH, 226},
+};
+
+// Scancode to key code (-1: none), made when the program is compiled.
+using KeyTable = std::array<int16_t, SDL_NUM_SCANCODES>;
+constexpr KeyTable MakeKeyTable() {
+  KeyTable table{};
+  table.fill(-1);
+  // Runs of keys whose codes follow each other: letters, digits 1-9, F1-F24, keypad 1-9.
+  const auto run = [&table](SDL_Scancode first, SDL_Scancode last, int16_t code) {
+    for (int sc = first; sc <= last; ++sc) table[static_cast<size_t>(sc)] = code++;
+  };
+  run(SDL_SCANCODE_A, SDL_SCANCODE_Z, 65);
+  run(SDL_SCANCODE_1, SDL_SCANCODE_9, 49);
+  run(SDL_SCANCODE_F1, SDL_SCANCODE_F12, 112);
+  run(SDL_SCANCODE_F13, SDL_SCANCODE_F24, 124);
+  run(SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_9, 97);
+  for (const KeyCode& k : kNamedKeys) table[static_cast<size_t>(k.scancode)] = k.code;
+  return table;
+}
+constexpr KeyTable kKeyTable = MakeKeyTable();
+static_assert(kKeyTable[SDL_SCANCODE_Z] == 90 && kKeyTable[SDL_SCANCODE_F24] == 135 &&
+              kKeyTable[SDL_SCANCODE_LALT] == 164 && kKeyTable[SDL_SCANCODE_MUTE] == -1);
+
 // The game's code for a key position, or -1 for a key it has no code for.
 int32_t KeyCodeOf(SDL_Scancode sc) {
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 65 + (sc - SDL_SCANCODE_A);
-  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return 49 + (sc - SDL_SCANCODE_1);
-  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return 112 + (sc - SDL_SCANCODE_F1);
-  if (sc >= SDL_SCANCODE_F13 && sc <= SDL_SCANCODE_F24) return 124 + (sc - SDL_SCANCODE_F13);
-  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return 97 + (sc - SDL_SCANCODE_KP_1);
-  switch (sc) {
-    case SDL_SCANCODE_0:
-      return 48;
-    case SDL_SCANCODE_SPACE:
-      return 32;
-    case SDL_SCANCODE_ESCAPE:
-      return 27;
-    case SDL_SCANCODE_RETURN:
-      return 13;
-    case SDL_SCANCODE_KP_ENTER:
-      return 13;
-    case SDL_SCANCODE_BACKSPACE:
-      return 8;
-    case SDL_SCANCODE_TAB:
-      return 9;
-    case SDL_SCANCODE_LEFT:
-      return 37;
-    case SDL_SCANCODE_UP:
-      return 38;
-    case SDL_SCANCODE_RIGHT:
-      return 39;
-    case SDL_SCANCODE_DOWN:
-      return 40;
-    case SDL_SCANCODE_LSHIFT:
-      return 160;
-    case SDL_SCANCODE_RSHIFT:
-      return 161;
-    case SDL_SCANCODE_LCTRL:
-      return 162;
-    case SDL_SCANCODE_RCTRL:
-      return 163;
-    case SDL_SCANCODE_LALT:
-      return 164;
-    case SDL_SCANCODE_RALT:
-      return 165;
-    case SDL_SCANCODE_LGUI:
-      return 91;
-    case SDL_SCANCODE_RGUI:
-      return 92;
-    case SDL_SCANCODE_APPLICATION:
-      return 93;
-    case SDL_SCANCODE_PAUSE:
-      return 19;
-    case SDL_SCANCODE_CAPSLOCK:
-      return 20;
-    case SDL_SCANCODE_PAGEUP:
-      return 33;
-    case SDL_SCANCODE_PAGEDOWN:
-      return 34;
-    case SDL_SCANCODE_END:
-      return 35;
-    case SDL_SCANCODE_HOME:
-      return 36;
-    case SDL_SCANCODE_PRINTSCREEN:
-      return 44;
-    case SDL_SCANCODE_INSERT:
-      return 45;
-    case SDL_SCANCODE_DELETE:
-      return 46;
-    case SDL_SCANCODE_KP_0:
-      return 96;
-    case SDL_SCANCODE_KP_MULTIPLY:
-      return 106;
-    case SDL_SCANCODE_KP_PLUS:
-      return 107;
-    case SDL_SCANCODE_KP_MINUS:
-      return 109;
-    case SDL_SCANCODE_KP_PERIOD:
-      return 110;
-    case SDL_SCANCODE_KP_DIVIDE:
-      return 111;
-    case SDL_SCANCODE_NUMLOCKCLEAR:
-      return 144;
-    case SDL_SCANCODE_SCROLLLOCK:
-      return 145;
-    case SDL_SCANCODE_SEMICOLON:
-      return 186;
-    case SDL_SCANCODE_EQUALS:
-      return 187;
-    case SDL_SCANCODE_COMMA:
-      return 188;
-    case SDL_SCANCODE_MINUS:
-      return 189;
-    case SDL_SCANCODE_PERIOD:
-      return 190;
-    case SDL_SCANCODE_SLASH:
-      return 191;
-    case SDL_SCANCODE_GRAVE:
-      return 192;
-    case SDL_SCANCODE_LEFTBRACKET:
-      return 219;
-    case SDL_SCANCODE_BACKSLASH:
-      return 220;
-    case SDL_SCANCODE_NONUSHASH:
-      return 220;  // the same place on an ISO keyboard
-    case SDL_SCANCODE_RIGHTBRACKET:
-      return 221;
-    case SDL_SCANCODE_APOSTROPHE:
-      return 222;
-    case SDL_SCANCODE_NONUSBACKSLASH:
-      return 226;
-    default:
-      return -1;
-  }
+  return sc >= 0 && sc < SDL_NUM_SCANCODES ? kKeyTable[static_cast<size_t>(sc)] : -1;
 }
 
 // The keys that type a character SDL sends no text for, on every press and auto-repeat.
@@ -196,6 +176,7 @@ void Input::Pump() {
       SDL_StartTextInput();
       internals_->textInputStarted = true;
     }
+    InputInternals& in = *internals_;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
       switch (e.type) {
@@ -204,18 +185,31 @@ void Input::Pump() {
           const bool down = e.type == SDL_KEYDOWN;
           const int32_t code = KeyCodeOf(e.key.keysym.scancode);
           const bool repeat = e.key.repeat != 0;
-          if (code >= 0) Feed({down ? InputEvent::kKeyDown : InputEvent::kKeyUp, code, repeat});
+          if (code >= 0) TakeKey(code, down, repeat);
           const int32_t c = down ? ControlCharOf(e.key.keysym.sym) : 0;
           if (c != 0) Feed({InputEvent::kChar, c, repeat});
-          break;
+          continue;  // a release keeps the run of releases going
         }
         case SDL_TEXTINPUT:
           DecodeUtf8(e.text.text, [this](int32_t c) { Feed({InputEvent::kChar, c, false}); });
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-              e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            for (int32_t code : in.releasedJustNow) in.heldAcross[static_cast<size_t>(code)] = true;
+            for (size_t k = 0; k < in.down.size(); ++k)
+              in.heldAcross[k] = in.heldAcross[k] || in.down[k];
             Feed({InputEvent::kFocus, 0, false});
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            // SDL sends presses of the modifiers that are down as the focus comes back (held
+            // through an Alt-Tab, say): those are held across too.
+            int count = 0;
+            const Uint8* state = SDL_GetKeyboardState(&count);
+            for (int sc = 0; sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
+              const int32_t code = KeyCodeOf(static_cast<SDL_Scancode>(sc));
+              if (state[sc] != 0 && code >= 0) in.heldAcross[static_cast<size_t>(code)] = true;
+            }
+            Feed({InputEvent::kFocus, 0, false});
+          }
           break;
         case SDL_QUIT:
           Feed({InputEvent::kQuit, 0, false});
@@ -223,10 +217,25 @@ void Input::Pump() {
         default:
           break;
       }
+      in.releasedJustNow.clear();
     }
   }
   if (source_) source_(*this);
   internals_->pumping = false;
+}
+
+void Input::TakeKey(int32_t code, bool down, bool repeat) {
+  InputInternals& in = *internals_;
+  const auto k = static_cast<size_t>(code);
+  in.down[k] = down;
+  if (!down) {
+    in.heldAcross[k] = false;
+    in.releasedJustNow.push_back(code);
+    Feed({InputEvent::kKeyUp, code, repeat});
+    return;
+  }
+  in.releasedJustNow.clear();
+  if (!in.heldAcross[k]) Feed({InputEvent::kKeyDown, code, repeat});
 }
 
 int32_t Input::KeyDown(int32_t key) {

@@ -19,7 +19,7 @@ struct InputEvent {
   bool repeat = false;  // an auto-repeat of a held key
 };
 
-struct InputInternals;  // SDL's text input
+struct InputInternals;  // SDL's text input and the keys as SDL reported them
 
 class Input {
  public:
@@ -56,6 +56,7 @@ class Input {
 
  private:
   void Pump();
+  void TakeKey(int32_t code, bool down, bool repeat);  // a key event from the system
   std::array<uint8_t, 256> held_{};
   std::array<int32_t, 256> hits_{};
   std::deque<int32_t> chars_;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -208,6 +209,41 @@ TEST_F(SdlInput, LosingOrGainingFocusClearsEverything) {
   Window(SDL_WINDOWEVENT_EXPOSED);
   EXPECT_EQ(in.KeyDown(90), 1);
   EXPECT_EQ(in.GetChar(), 'x');
+}
+
+// As SDL sends it when the window loses the keyboard and gets it back while a key is down: it
+// lets go of the key just before saying the focus went, and on the return the key's next
+// auto-repeat (or, for a modifier, SDL's own replay of it) comes as a fresh press.
+TEST_F(SdlInput, AKeyHeldThroughAChangeOfFocusCountsOnlyOnceReleasedAndPressedAgain) {
+  for (const auto& [sc, code] :
+       {std::pair{SDL_SCANCODE_LALT, 164}, std::pair{SDL_SCANCODE_SPACE, 32}}) {
+    SCOPED_TRACE(code);
+    Key(sc, true);
+    EXPECT_EQ(in.KeyHit(code), 1);
+    Key(sc, false);  // SDL's own release, as the focus goes
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Key(sc, true);
+    Key(sc, true, true);
+    EXPECT_EQ(in.KeyDown(code), 0);
+    EXPECT_EQ(in.KeyHit(code), 0);
+    Key(sc, true, true);
+    EXPECT_EQ(in.KeyDown(code), 0);
+    Key(sc, false);
+    Key(sc, true);
+    EXPECT_EQ(in.KeyDown(code), 1);
+    EXPECT_EQ(in.KeyHit(code), 1);
+    Key(sc, false);
+  }
+  // Keys that were up when the focus went (one released well before) count at once.
+  Tap(SDL_SCANCODE_X);
+  Text("x");
+  Window(SDL_WINDOWEVENT_FOCUS_LOST);
+  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Key(SDL_SCANCODE_X, true);
+  Key(SDL_SCANCODE_P, true);
+  EXPECT_EQ(in.KeyHit(88) + in.KeyDown(88), 2);
+  EXPECT_EQ(in.KeyHit(80) + in.KeyDown(80), 2);
 }
 
 TEST_F(SdlInput, QuitIsRequestedOnceTheEventIsTakenIn) {
