@@ -238,6 +238,10 @@ void Input::TakeKey(int32_t code, bool down, bool repeat) {
   if (!in.heldAcross[k]) Feed({InputEvent::kKeyDown, code, repeat});
 }
 
+void Input::AwaitEvent(int32_t ms) {
+  if (systemEvents_ && ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+}
+
 int32_t Input::KeyDown(int32_t key) {
   Pump();
   return (key >= 0 && key < 256) ? held_[key] : 0;

@@ -38,6 +38,10 @@ class Input {
   int32_t JoyDown(int32_t button, int32_t port) { return joypads_.Down(button, port); }
   int32_t JoyHit(int32_t button, int32_t port) { return joypads_.Hit(button, port); }
 
+  // Sleeps until the system has an event for us or `ms` have passed, so that a loop waiting
+  // on a key does not spin; returns at once while the system's events are not read.
+  void AwaitEvent(int32_t ms);
+
   // Takes one event as if the system had sent it (tests, replays).
   void Feed(const InputEvent& event);
   // Called at the start of every keyboard call, after the system's queue has been read, when

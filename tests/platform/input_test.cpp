@@ -4,14 +4,20 @@
 // samples, and a pad that is unplugged and plugged back in.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <initializer_list>
+#include <iostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/platform.h"
+#include "shell/modes.h"
+#include "support/play_world.h"
 #include "support/test_world.h"
 #include "support/virtual_pad.h"
 
@@ -274,6 +280,66 @@ TEST_F(SdlInput, SystemEventsWaitUntilEnabledAndAnEventSourceAddsToThem) {
   EXPECT_EQ(in.GetChar(), '!');
   EXPECT_EQ(calls, 1);
   in.SetEventSource(nullptr);
+}
+
+// The game's two waits (Space held at the start of a game, P held after pausing) end on the
+// same key changes and quit requests as ever, here sent through SDL's queue by another thread
+// a while later; meanwhile the program sleeps instead of spinning on the queue.
+TEST(GameWaits, SleepUntilTheKeyChangesOrAQuitIsAsked) {
+  constexpr int32_t kSpace = 32, kP = 80;
+  struct Case {
+    const char* what;
+    int32_t mode, held;
+    Uint32 type;  // the event that ends the wait
+    SDL_Scancode key;
+  };
+  const Case cases[] = {
+      {"Space held at the start, then released", Title, kSpace, SDL_KEYUP, SDL_SCANCODE_SPACE},
+      {"Space held at the start, window closed", Title, kSpace, SDL_QUIT, SDL_SCANCODE_UNKNOWN},
+      {"P held after pausing, then released", Playing, kP, SDL_KEYUP, SDL_SCANCODE_P},
+      {"P held after pausing, left Alt pressed", Playing, kP, SDL_KEYDOWN, SDL_SCANCODE_LALT},
+      {"P held after pausing, window closed", Playing, kP, SDL_QUIT, SDL_SCANCODE_UNKNOWN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayWorld w;
+    alien::CreateAll(w.g);
+    w.g.gameMode = c.mode;
+    w.pf.input.EnableSystemEvents(true);
+    w.pf.input.FlushKeys();
+    w.Press(c.held);
+    timespec cpu0{}, cpu1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    const auto wall0 = std::chrono::steady_clock::now();
+    std::thread later([&c] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      SDL_Event e{};
+      e.type = c.type;
+      e.key.state = c.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.scancode = c.key;
+      SDL_PushEvent(&e);
+    });
+    ModeLogic(w.g);
+    const auto wall = std::chrono::steady_clock::now() - wall0;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+    later.join();
+    const auto cpu = std::chrono::seconds(cpu1.tv_sec - cpu0.tv_sec) +
+                     std::chrono::nanoseconds(cpu1.tv_nsec - cpu0.tv_nsec);
+    EXPECT_GE(wall, std::chrono::milliseconds(300)) << "the wait ended early";
+    if (c.type == SDL_QUIT) {
+      EXPECT_TRUE(w.pf.input.QuitRequested());
+    } else if (c.mode == Title) {
+      EXPECT_EQ(w.g.gameMode, Playing);
+    } else {
+      EXPECT_EQ(w.g.gamePause, 1);
+    }
+    const double share = std::chrono::duration<double>(cpu) / std::chrono::duration<double>(wall);
+    std::cout << "[ measured ] " << c.what << ": "
+              << std::chrono::duration<double, std::milli>(wall).count() << " ms waited, CPU "
+              << std::chrono::duration<double, std::milli>(cpu).count() << " ms (" << 100.0 * share
+              << " %)\n";
+    EXPECT_LT(share, 0.25) << "the wait spins";
+  }
 }
 
 // ---- Joypads -------------------------------------------------------------------------------
