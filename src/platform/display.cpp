@@ -8,6 +8,7 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
+#include "platform/frame_pacer.h"
 #include "platform/sdl_internals.h"
 
 namespace platform {
@@ -67,7 +68,23 @@ void WaitUntil(const Clock& clock, int64_t deadlineUs) {
   }
 }
 
+// Tells the renderer whether its presents wait for vertical sync, when that changes.
+void SetPresentWaits(DisplayInternals& in, bool wait) {
+  if (in.presentWaits == wait) return;
+  SDL_RenderSetVSync(in.renderer, wait ? 1 : 0);
+  in.presentWaits = wait;
+}
+
 }  // namespace
+
+bool DisplayInternals::FrameDrawn() {
+  if (frame == Frame::kUndecided) {
+    const uint32_t flags = window != nullptr ? SDL_GetWindowFlags(window) : 0u;
+    frame =
+        (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0 ? Frame::kUnseen : Frame::kDrawn;
+  }
+  return frame == Frame::kDrawn;
+}
 
 SDL_Rect LetterboxRect(int32_t outWidth, int32_t outHeight, int32_t canvasWidth,
                        int32_t canvasHeight) {
@@ -105,25 +122,17 @@ int32_t Display::CountGraphicsModes() {
   DisplayInternals& in = *internals_;
   if (!in.modesRead) {
     in.modesRead = true;
+    // The window covers the desktop as it is, on whichever display it lands: the canvas can be
+    // had at each display's desktop depth and rate, and at no other without a mode switch.
+    std::vector<DisplayMode> desktops;
     const bool video = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    for (int i = 0, n = video ? SDL_GetNumDisplayModes(0) : 0; i < n; ++i) {
-      SDL_DisplayMode mode;
-      if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
-      in.modes.push_back({mode.w, mode.h, DepthOf(mode.format), mode.refresh_rate});
+    for (int i = 0, n = video ? SDL_GetNumVideoDisplays() : 0; i < n; ++i) {
+      SDL_DisplayMode desktop;
+      if (SDL_GetDesktopDisplayMode(i, &desktop) != 0) continue;
+      desktops.push_back({desktop.w, desktop.h, desktop.format != 0 ? DepthOf(desktop.format) : 32,
+                          desktop.refresh_rate});
     }
-    // The canvas is shown on the desktop as it is, so its size is always to be had at the
-    // desktop's depth and rate; with no desktop to ask, at 32 bits and the display's own rate.
-    DisplayMode canvas{kCanvasWidth, kCanvasHeight, 32, 0};
-    SDL_DisplayMode desktop;
-    if (video && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.format != 0) {
-      canvas.depth = DepthOf(desktop.format);
-      canvas.hertz = desktop.refresh_rate;
-    }
-    const bool listed = std::any_of(in.modes.begin(), in.modes.end(), [&](const DisplayMode& m) {
-      return m.width == canvas.width && m.height == canvas.height && m.depth == canvas.depth &&
-             m.hertz == canvas.hertz;
-    });
-    if (!listed) in.modes.push_back(canvas);
+    in.modes = CanvasModes(desktops, kCanvasWidth, kCanvasHeight);
   }
   return static_cast<int32_t>(in.modes.size());
 }
@@ -216,12 +225,18 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
   SDL_SetRenderDrawColor(in.renderer, 0, 0, 0, 255);
   SDL_RenderClear(in.renderer);
 
-  // The rate to keep: the one asked for, or the display's own (60 when it does not say).
-  // Vertical sync paces us only when the display runs at exactly that rate.
+  // Vertical sync at the rate of the display the window is on, wherever it states one; the
+  // timer at the rate asked for otherwise.
   const int32_t displayHertz = DesktopHertz(SDL_GetWindowDisplayIndex(in.window));
-  pacedHertz_ = hertz > 0 ? hertz : displayHertz > 0 ? displayHertz : 60;
-  vsync_ = displayHertz == pacedHertz_ && SDL_RenderSetVSync(in.renderer, 1) == 0;
-  in.pacer.Start(pacedHertz_, vsync_);
+  const bool vsyncPossible = displayHertz > 0 && SDL_RenderSetVSync(in.renderer, 1) == 0;
+  const Pacing pacing = ChoosePacing(hertz, displayHertz, vsyncPossible);
+  pacedHertz_ = pacing.hertz;
+  in.vsync = pacing.vsync;
+  in.presentWaits = vsyncPossible;
+  SetPresentWaits(in, in.vsync);
+  in.pacer.Start(pacedHertz_, in.vsync);
+  in.hiddenPacer.Start(pacedHertz_, false);
+  in.frame = DisplayInternals::Frame::kUndecided;
 
   g_openDisplay = this;
   SetExitCleanup(&CloseOpenDisplay);
@@ -234,20 +249,36 @@ void Display::HideMouse() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(SDL_DISABLE);
 }
 
+bool Display::UsesVsync() const { return internals_ != nullptr && internals_->vsync; }
+
 void Display::Flip(int32_t sync) {
   if (!IsOpen()) return;
   DisplayInternals& in = *internals_;
   // A scripted clock (tests, replays) runs as fast as it is driven.
   const bool paced = sync != 0 && !clock_.scripted();
+  const bool drawn = in.FrameDrawn();
+  in.frame = DisplayInternals::Frame::kUndecided;
+  if (!drawn) {
+    // Nobody can see the window: keep the pace by the timer and show nothing.
+    if (paced) {
+      WaitUntil(clock_, in.hiddenPacer.BeforePresent(clock_.MicroSecs()));
+      in.hiddenPacer.AfterPresent(clock_.MicroSecs());
+    }
+    if (flipObserver_) flipObserver_();
+    return;
+  }
+  // Flip(0) shows the frame at once, without waiting for the display's refresh.
+  SetPresentWaits(in, in.vsync && sync != 0);
   if (paced) WaitUntil(clock_, in.pacer.BeforePresent(clock_.MicroSecs()));
   ComposeWindow(in);
   SDL_RenderPresent(in.renderer);
   SDL_SetRenderTarget(in.renderer, in.canvas);
   if (paced) {
     WaitUntil(clock_, in.pacer.AfterPresent(clock_.MicroSecs()));
-    if (vsync_ && !in.pacer.vsync()) {
-      SDL_RenderSetVSync(in.renderer, 0);
-      vsync_ = false;
+    if (in.vsync && !in.pacer.vsync()) {
+      // Vertical sync does not hold the presents back: the pacer's timer has taken over.
+      SetPresentWaits(in, false);
+      in.vsync = false;
     }
   }
   if (flipObserver_) flipObserver_();

@@ -1,8 +1,8 @@
 // The display: a desktop-fullscreen window on which the game's 1024 x 768 canvas is scaled
 // to fit, aspect kept, with black bars, without changing the monitor's mode. Called by
 // start-up (mode list, opening, hiding the mouse) and by the draw service (presenting).
-// The mode list is the display's own plus the canvas size at the desktop's depth and rate,
-// so the game's depth search and refresh-rate choice run on real data.
+// The mode list is what can be shown without a mode switch: the canvas size at each display's
+// desktop depth and rate, so the game's depth search and refresh-rate choice run on real data.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -38,20 +38,23 @@ class Display {
   void SetModeListForTest(std::vector<DisplayMode> modes);
 
   // Opens the window and the renderer; false (with LastError()) when no display can be had.
-  // hertz 0 means the display's own rate, 60 when unknown. `depth` and `flags` are kept but
-  // unused: the window takes the desktop's depth, and there are no options.
+  // hertz: the rate to keep where the display states none; 0 means its own, 60 when unknown.
+  // `depth` and `flags` are kept but unused: the window takes the desktop's depth, and there
+  // are no options.
   bool Graphics(int32_t width, int32_t height, int32_t depth, int32_t hertz, int32_t flags);
   bool IsOpen() const;
   const std::string& LastError() const { return lastError_; }
   void HideMouse();
 
-  // Shows the finished canvas. sync -1: paced to the chosen rate (vertical sync when the
-  // display runs at that rate, else a precise timer, never faster); sync 0: at once.
+  // Shows the finished canvas. sync -1: paced (by vertical sync wherever the display states
+  // its rate, else by a precise timer at the chosen rate, never faster); sync 0: at once,
+  // without waiting for the display's refresh. While the window is hidden or minimised the
+  // frames are neither drawn nor shown, only paced by the timer.
   void Flip(int32_t sync);
   // Told after every frame shown (benchmarks and tests count and time frames with it).
   void SetFlipObserver(std::function<void()> observer) { flipObserver_ = std::move(observer); }
   int32_t PacedHertz() const { return pacedHertz_; }
-  bool UsesVsync() const { return vsync_; }
+  bool UsesVsync() const;
 
   DisplayInternals* internals() { return internals_; }
 
@@ -63,8 +66,6 @@ class Display {
   bool useTestModes_ = false;
   std::string lastError_;
   int32_t pacedHertz_ = 60;
-  bool vsync_ = false;
-  int64_t nextFlipUs_ = 0;
   std::function<void()> flipObserver_;
 };
 

@@ -93,7 +93,7 @@ struct DrawState {
 
 void DrawFrame(DisplayInternals& in, const Image& image, float x, float y, int32_t frame,
                const DrawState& state) {
-  if (in.canvas == nullptr || frame < 0 || frame >= image.frameCount()) return;
+  if (in.canvas == nullptr || frame < 0 || frame >= image.frameCount() || !in.FrameDrawn()) return;
   const float sx = state.sx, sy = state.sy;
   // Mixing with no alpha leaves the canvas as it was.
   if (state.blend == kAlphaBlend && state.alpha == 0) return;
@@ -181,7 +181,7 @@ void Draw::DrawImage(const Image& image, float x, float y, int32_t frame) {
 }
 
 void Draw::Cls() {
-  if (!display_.IsOpen()) return;
+  if (!display_.IsOpen() || !display_.internals()->FrameDrawn()) return;
   SDL_Renderer* renderer = display_.internals()->renderer;
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

@@ -1,5 +1,7 @@
 #include "platform/frame_pacer.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 // A present that comes back sooner than this share of a period was not held by the display.
@@ -8,6 +10,25 @@ constexpr int64_t kEarlyNumerator = 3, kEarlyDenominator = 4;
 // sync does not pace us, and the timer takes over.
 constexpr int32_t kEarlyReturnsBeforeTimer = 3;
 }  // namespace
+
+std::vector<DisplayMode> CanvasModes(const std::vector<DisplayMode>& desktops, int32_t canvasWidth,
+                                     int32_t canvasHeight) {
+  std::vector<DisplayMode> modes;
+  for (const DisplayMode& d : desktops) {
+    const DisplayMode m{canvasWidth, canvasHeight, d.depth, d.hertz};
+    const bool known = std::any_of(modes.begin(), modes.end(), [&](const DisplayMode& o) {
+      return o.depth == m.depth && o.hertz == m.hertz;
+    });
+    if (!known) modes.push_back(m);
+  }
+  if (modes.empty()) modes.push_back({canvasWidth, canvasHeight, 32, 0});
+  return modes;
+}
+
+Pacing ChoosePacing(int32_t askedHertz, int32_t displayHertz, bool vsyncPossible) {
+  if (displayHertz > 0 && vsyncPossible) return {displayHertz, true};
+  return {askedHertz > 0 ? askedHertz : displayHertz > 0 ? displayHertz : 60, false};
+}
 
 void FramePacer::Start(int32_t hertz, bool vsync) {
   // Rounded up, so that the frames never come faster than the rate.

@@ -3,8 +3,29 @@
 // sync that waits out the period when a present comes back early, as on virtual displays.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "platform/display.h"
 
 namespace platform {
+
+// The modes the canvas can be shown in as it is, without switching the monitor's mode: its
+// size at each display's desktop depth and rate (hertz 0: the display states none), once each,
+// in display order. The other modes a monitor lists are never offered. With no display to ask,
+// the canvas at 32 bits and the display's own rate.
+std::vector<DisplayMode> CanvasModes(const std::vector<DisplayMode>& desktops, int32_t canvasWidth,
+                                     int32_t canvasHeight);
+
+struct Pacing {
+  int32_t hertz = 60;
+  bool vsync = false;
+};
+
+// How to pace frames at the rate asked for (0: the display's own) on a display that runs at
+// displayHertz (0: not stated): by vertical sync at the display's rate wherever it states one
+// and vertical sync can be had, since no other pace fits the panel; otherwise by the timer at
+// the rate asked for, or at the display's own (60 when nothing is known).
+Pacing ChoosePacing(int32_t askedHertz, int32_t displayHertz, bool vsyncPossible);
 
 class FramePacer {
  public:

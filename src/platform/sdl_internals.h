@@ -26,6 +26,17 @@ struct DisplayInternals {
   std::vector<DisplayMode> modes;  // the display's list, read once
   bool modesRead = false;
   FramePacer pacer;
+  bool vsync = false;         // frames are paced by vertical sync
+  bool presentWaits = false;  // the renderer's presents wait for vertical sync just now
+  // While the window is hidden or minimised frames are neither drawn nor shown, and are paced
+  // by this timer instead.
+  FramePacer hiddenPacer;
+  enum class Frame : uint8_t { kUndecided, kDrawn, kUnseen };
+  Frame frame = Frame::kUndecided;  // whether the frame under way is drawn, decided at its start
+
+  // True when the frame under way is drawn: decided at its first drawing (or at its flip)
+  // from whether the window can be seen then, so that a frame is drawn whole or not at all.
+  bool FrameDrawn();
 
   std::unique_ptr<Image> font;  // the built-in text font, made on first use by the draw service
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/fatal.h"
 #include "platform/frame_pacer.h"
@@ -241,6 +242,31 @@ TEST(Display, FlipIsNeverFasterThanTheChosenRate) {
   std::cout << "[ measured ] " << kFrames << " paced flips at 50 Hz: mean "
             << static_cast<double>(took) / kFrames / 1000.0 << " ms a frame\n";
   EXPECT_GE(took, kFrames * 20000 - 500);
+}
+
+// The offscreen display states no rate; here it is paced by vertical sync as one that does.
+TEST(Display, AFrameShownAtOnceDoesNotWaitForVerticalSync) {
+  Platform pf(VideoOnly());
+  ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
+  DisplayInternals& in = *pf.display.internals();
+  ASSERT_EQ(SDL_RenderSetVSync(in.renderer, 1), 0);
+  in.presentWaits = true;
+  in.vsync = true;
+  in.pacer.Start(60, true);
+  auto presentsWait = [&] {
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(in.renderer, &info);
+    return (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  };
+  ASSERT_TRUE(presentsWait());
+  // What each present was made with, seen right after it.
+  std::vector<bool> waited;
+  pf.display.SetFlipObserver([&] { waited.push_back(presentsWait()); });
+  pf.display.Flip(0);
+  pf.display.Flip(0);
+  pf.display.Flip(-1);
+  pf.display.Flip(0);
+  EXPECT_EQ(waited, (std::vector<bool>{false, false, true, false}));
 }
 
 TEST(Display, ScriptedClockFlipsAtOnce) {

@@ -2,6 +2,7 @@
 // each one, at its place and in its colour; the text and digit drawing; the fade of timed
 // messages; the stars at fractional rows; the intro's cross-fade; and the drawing state that
 // every routine leaves behind. Also writes the screenshots of the docs.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl_internals.h"
 #include "play/alien.h"
 #include "play/bonus.h"
 #include "play/explosion.h"
@@ -19,6 +21,7 @@
 #include "presentation/intro.h"
 #include "presentation/render.h"
 #include "presentation/star.h"
+#include "shell/frame_loop.h"
 #include "shell/high_scores.h"
 #include "shell/modes.h"
 #include "support/test_world.h"
@@ -320,6 +323,38 @@ TEST_F(Screens, PausedAndGameOverCoverTheMiddleRows) {
       c.Drawn({w.g.player.x - 40, w.g.player.y - 24, w.g.player.x + 40, w.g.player.y + 24}));
   EXPECT_FALSE(c.Drawn({600, 752, 1024, 768}));
   ExpectCleanState(w.g, "game over");
+}
+
+// Hidden, the game goes on (its ticks run, the stars move) but nothing is drawn; the first
+// frame once it is shown again is drawn whole.
+TEST_F(Screens, AHiddenWindowRunsItsTicksButDrawsNothingUntilShownAgain) {
+  SDL_Window* window = w.pf.display.internals()->window;
+  w.g.gameMode = Title;
+  w.g.gameTime = w.g.MilliSecs();
+  int32_t flips = 0;
+  w.pf.display.SetFlipObserver([&] { flips += 1; });
+  Render(w.g);
+  const std::vector<uint32_t> shownLast = w.pf.draw.ReadCanvas();
+
+  SDL_HideWindow(window);
+  const float starY = w.g.starList.First()->y;
+  int64_t ticks = 0;
+  for (int frame = 0; frame < 5; ++frame) {
+    w.pf.clock.Advance(20);
+    RunFrame(w.g);
+    ticks += w.g.logicCount;
+  }
+  EXPECT_EQ(ticks, 26);  // 100 ms of ticks, 4 ms apart, both ends included
+  EXPECT_NE(w.g.starList.First()->y, starY);
+  EXPECT_EQ(flips, 6);
+  EXPECT_TRUE(w.pf.draw.ReadCanvas() == shownLast) << "drawn while hidden";
+
+  SDL_ShowWindow(window);
+  Render(w.g);
+  const std::vector<uint32_t> shown = w.pf.draw.ReadCanvas();
+  ComposeFrame(w.g);  // the same state drawn again, whole
+  EXPECT_TRUE(shown == w.pf.draw.ReadCanvas());
+  EXPECT_FALSE(shown == shownLast);
 }
 
 TEST_F(Screens, RenderPresentsTheFrameAndLeavesTheDrawingStateAsItFoundIt) {

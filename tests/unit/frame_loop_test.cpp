@@ -1,6 +1,11 @@
 // The frame loop on a clock the test sets, and the start-up choices of depth and refresh rate.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/frame_pacer.h"
 #include "shell/frame_loop.h"
 #include "shell/modes.h"
 #include "support/test_world.h"
@@ -138,6 +143,106 @@ TEST(StartUp, GetHertz) {
     w.pf.display.SetModeListForTest(c.modes);
     EXPECT_EQ(GetHertz(w.g, 75), c.hertz);
   }
+}
+
+// The desktops a player may have, through the mode list, the depth search, GetHertz and the
+// pacing of the display the window lands on. What else a monitor lists is never offered: none
+// of it can be had without switching the monitor's mode.
+TEST(StartUp, EachDesktopIsPacedAtTheRateItRuns) {
+  struct Case {
+    const char* what;
+    std::vector<platform::DisplayMode> desktops;
+    size_t windowOn;
+    bool vsyncPossible;
+    std::vector<platform::DisplayMode> modes;
+    int32_t depth, hertz;
+    platform::Pacing pacing;
+  };
+  const Case cases[] = {
+      {"60 Hz desktop, monitor also lists 1024 x 768 at 75",
+       {{1920, 1080, 32, 60}},
+       0,
+       true,
+       {{1024, 768, 32, 60}},
+       32,
+       60,
+       {60, true}},
+      {"75 Hz desktop", {{1280, 1024, 32, 75}}, 0, true, {{1024, 768, 32, 75}}, 32, 75, {75, true}},
+      {"144 Hz desktop, monitor also lists 1024 x 768 at 60 and 75",
+       {{2560, 1440, 32, 144}},
+       0,
+       true,
+       {{1024, 768, 32, 144}},
+       32,
+       144,
+       {144, true}},
+      {"desktop stating no rate",
+       {{1024, 768, 32, 0}},
+       0,
+       true,
+       {{1024, 768, 32, 0}},
+       32,
+       0,
+       {60, false}},
+      {"60 Hz desktop without vertical sync",
+       {{1920, 1080, 32, 60}},
+       0,
+       false,
+       {{1024, 768, 32, 60}},
+       32,
+       60,
+       {60, false}},
+      {"16-bit desktop at 75",
+       {{1024, 768, 16, 75}},
+       0,
+       true,
+       {{1024, 768, 16, 75}},
+       16,
+       75,
+       {75, true}},
+      {"two displays, 60 and 144, window on the 144",
+       {{1920, 1080, 32, 60}, {2560, 1440, 32, 144}},
+       1,
+       true,
+       {{1024, 768, 32, 60}, {1024, 768, 32, 144}},
+       32,
+       60,
+       {144, true}},
+      {"two displays at 60",
+       {{1920, 1080, 32, 60}, {1280, 1024, 32, 60}},
+       0,
+       true,
+       {{1024, 768, 32, 60}},
+       32,
+       60,
+       {60, true}},
+  };
+  auto text = [](const std::vector<platform::DisplayMode>& modes) {
+    std::string out;
+    for (const platform::DisplayMode& m : modes)
+      out += (out.empty() ? "" : ", ") + std::to_string(m.width) + "x" + std::to_string(m.height) +
+             "x" + std::to_string(m.depth) + "@" + std::to_string(m.hertz);
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<platform::DisplayMode> modes = platform::CanvasModes(c.desktops, 1024, 768);
+    EXPECT_EQ(text(modes), text(c.modes));
+    TestWorld w;
+    w.pf.display.SetModeListForTest(modes);
+    EXPECT_EQ(ChooseDepth(w.g), c.depth);
+    const int32_t hertz = GetHertz(w.g, 75);
+    EXPECT_EQ(hertz, c.hertz);
+    const platform::Pacing pacing =
+        platform::ChoosePacing(hertz, c.desktops[c.windowOn].hertz, c.vsyncPossible);
+    EXPECT_EQ(pacing.hertz, c.pacing.hertz);
+    EXPECT_EQ(pacing.vsync, c.pacing.vsync);
+    std::cout << "[ desktop  ] " << c.what << ": modes {" << text(modes) << "}, GetHertz(75) "
+              << hertz << ", paced at " << pacing.hertz << " Hz by "
+              << (pacing.vsync ? "vertical sync" : "the timer") << "\n";
+  }
+  // With no display to ask, the canvas at 32 bits and the display's own rate.
+  EXPECT_EQ(text(platform::CanvasModes({}, 1024, 768)), "1024x768x32@0");
 }
 
 }  // namespace
