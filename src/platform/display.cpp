@@ -68,6 +68,13 @@ void WaitUntil(const Clock& clock, int64_t deadlineUs) {
   }
 }
 
+// Sleeps until about the deadline, for frames that nobody sees: a millisecond off matters
+// less than the spin.
+void SleepUntil(const Clock& clock, int64_t deadlineUs) {
+  const int64_t left = deadlineUs - clock.MicroSecs();
+  if (left >= 1000) SDL_Delay(static_cast<uint32_t>(left / 1000));
+}
+
 // Tells the renderer whether its presents wait for vertical sync, when that changes.
 void SetPresentWaits(DisplayInternals& in, bool wait) {
   if (in.presentWaits == wait) return;
@@ -261,7 +268,7 @@ void Display::Flip(int32_t sync) {
   if (!drawn) {
     // Nobody can see the window: keep the pace by the timer and show nothing.
     if (paced) {
-      WaitUntil(clock_, in.hiddenPacer.BeforePresent(clock_.MicroSecs()));
+      SleepUntil(clock_, in.hiddenPacer.BeforePresent(clock_.MicroSecs()));
       in.hiddenPacer.AfterPresent(clock_.MicroSecs());
     }
     if (flipObserver_) flipObserver_();
