@@ -1,5 +1,7 @@
 // krellix_plot_wave <in.wav> <out.png>: a picture of a sound's waveform, the envelope of each
-// column's extremes with its RMS inside, on a time grid of 0.1 s.
+// column's extremes with its RMS inside, on a time grid of 0.1 s (1 s for sounds longer than
+// 10 s). A column holding a sample at full scale, where a sum was clipped, is marked red at
+// both edges. Stereo is drawn as one signal of both channels.
 #include <png.h>
 
 #include <cmath>
@@ -57,8 +59,9 @@ int main(int argc, char** argv) {
       pixels[static_cast<size_t>(y) * kWidth + x] = c;
   };
   const size_t n = wav->samples.size();
-  const double seconds = static_cast<double>(n) / wav->rate;
-  for (double t = 0.1; t < seconds; t += 0.1) {
+  const double seconds = static_cast<double>(n) / wav->channels / wav->rate;
+  const double grid = seconds > 10.0 ? 1.0 : 0.1;
+  for (double t = grid; t < seconds; t += grid) {
     const int x = static_cast<int>(t / seconds * kWidth);
     for (int y = 0; y < kHeight; y += 2) put(x, y, Rgb{40, 44, 64});
   }
@@ -68,10 +71,16 @@ int main(int argc, char** argv) {
     const size_t from = n * static_cast<size_t>(x) / kWidth;
     const size_t to = std::max(from + 1, n * static_cast<size_t>(x + 1) / kWidth);
     double lo = 1.0, hi = -1.0, power = 0.0;
+    bool full = false;
     for (size_t i = from; i < to && i < n; ++i) {
       lo = std::fmin(lo, wav->samples[i]);
       hi = std::fmax(hi, wav->samples[i]);
       power += wav->samples[i] * wav->samples[i];
+      full |= std::fabs(wav->samples[i]) >= 1.0;  // 32767 reads as 1
+    }
+    for (int y = 0; full && y < 6; ++y) {
+      put(x, y, Rgb{255, 60, 60});
+      put(x, kHeight - 1 - y, Rgb{255, 60, 60});
     }
     const double rms = std::sqrt(power / static_cast<double>(to - from));
     for (int y = mid - static_cast<int>(hi * scale); y <= mid - static_cast<int>(lo * scale); ++y) {
