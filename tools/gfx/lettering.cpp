@@ -101,32 +101,55 @@ void PaintSparkle(Canvas& c, double cx, double cy, double size) {
       });
 }
 
-// A chrome logotype over one or more lines, with the accent after the last letter.
-struct LogoLine {
-  std::string text;
-  double y0, y1;  // the band of its centre lines
+// Lines of chrome lettering, already set, with the accent after the last letter.
+struct SetLine {
+  Lettering l;
+  double cap;     // y of the cap line (design y 0)
+  double height;  // cap line to baseline
 };
 
-Picture PaintLogotype(int w, int h, const std::vector<LogoLine>& lines, double radius,
-                      double outline, double spacing, double stretch, double sparkle) {
+Picture PaintLogoLines(int w, int h, const std::vector<SetLine>& lines, double radius,
+                       double outline, double sparkle) {
   Canvas c(w, h);
-  const double pad = radius + outline + 2.0;
   double lastX = 0, lastBase = 0;
-  for (const LogoLine& line : lines) {
-    TextStyle style;
-    const Lettering l = FitText(line.text, pad, line.y0, w - pad - sparkle * 1.6, line.y1, spacing,
-                                0.0, stretch, style);
-    const double cap = CapLine(l, line.text, style);
+  for (const SetLine& line : lines) {
     PaintChrome(
-        c, l, Chrome{radius, outline, cap - radius, cap + 12.0 * style.sy + radius, radius * 0.45});
-    lastX = l.x1 + radius;
-    lastBase = cap + 12.0 * style.sy + radius;
+        c, line.l,
+        Chrome{radius, outline, line.cap - radius, line.cap + line.height + radius, radius * 0.45});
+    lastX = line.l.x1 + radius;
+    lastBase = line.cap + line.height + radius;
   }
   PaintSparkle(c, std::min(lastX + sparkle * 0.7, w - sparkle - 1.0), lastBase - sparkle * 0.55,
                sparkle);
   Picture p = ToPicture(c, true);
   BleedColour(p);
   return p;
+}
+
+// How a one-line logotype is drawn: stroke radius, outline, letter spacing, how far letters
+// may widen, the accent's size; the text fills the band y0..y1 of a w x h picture.
+struct Logo {
+  std::string text;
+  int w, h;
+  double y0, y1;
+  double radius, outline, spacing, stretch, sparkle;
+};
+
+const Logo kTitle{"Krellix", 486, 74, 10, 63, 5.5, 2.5, 22, 1.6, 13};
+const Logo kPresents{"presents", 332, 56, 7, 48, 3.6, 2.0, 14, 1.35, 10};
+
+// A one-line logotype fitted to its band, and the style that fitting chose.
+SetLine FitLogo(const Logo& logo, TextStyle& style) {
+  const double pad = logo.radius + logo.outline + 2.0;
+  const Lettering l = FitText(logo.text, pad, logo.y0, logo.w - pad - logo.sparkle * 1.6, logo.y1,
+                              logo.spacing, 0.0, logo.stretch, style);
+  return {l, CapLine(l, logo.text, style), 12.0 * style.sy};
+}
+
+Picture PaintLogo(const Logo& logo) {
+  TextStyle style;
+  return PaintLogoLines(logo.w, logo.h, {FitLogo(logo, style)}, logo.radius, logo.outline,
+                        logo.sparkle);
 }
 
 }  // namespace
@@ -190,16 +213,30 @@ Picture PaintDigits() {
   return p;
 }
 
-Picture PaintTitle() {
-  return PaintLogotype(486, 74, {{"Krellix", 10, 63}}, 5.5, 2.5, 22, 1.6, 13);
-}
+Picture PaintTitle() { return PaintLogo(kTitle); }
 
+// The title's very lettering, larger, on two lines: every measure of the title times one scale,
+// each line centred across the picture.
 Picture PaintLoadTitle() {
-  return PaintLogotype(458, 200, {{"KREL", 15, 84}, {"LIX", 113, 182}}, 8.5, 3.0, 34, 1.25, 25);
+  constexpr int w = 458, h = 200;
+  constexpr double k = 1.35;
+  TextStyle title;
+  FitLogo(kTitle, title);
+  const TextStyle style{title.sx * k, title.sy * k, title.spacing * k, 0.0};
+  const double radius = kTitle.radius * k, outline = kTitle.outline * k;
+  const double height = 12.0 * style.sy, ink = radius + outline;
+  const double leading = height + 2.0 * ink + 4.0;  // cap line to cap line
+  const double top = (h - (height + leading) - radius * 0.45) * 0.5;
+  std::vector<SetLine> lines;
+  for (const char* text : {"Krel", "lix"}) {
+    const double cap = top + leading * double(lines.size());
+    Lettering l = SetText(text, 0, cap, style);
+    Move(l, (w - (l.x0 + l.x1)) * 0.5, 0);
+    lines.push_back({l, cap, height});
+  }
+  return PaintLogoLines(w, h, lines, radius, outline, kTitle.sparkle * k);
 }
 
-Picture PaintPresents() {
-  return PaintLogotype(332, 56, {{"presents", 7, 48}}, 3.6, 2.0, 14, 1.35, 10);
-}
+Picture PaintPresents() { return PaintLogo(kPresents); }
 
 }  // namespace gfx

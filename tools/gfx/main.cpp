@@ -1,5 +1,7 @@
 // krellix_gen_art <folder>: paints the game's 17 pictures into the folder.
 // krellix_gen_art --contact-sheet <folder> <sheet.png>: shows a folder of pictures on one sheet.
+// krellix_gen_art --icons <folder>: paints the desktop icon in its sizes, as the icon theme
+// lays them out (<folder>/hicolor/<n>x<n>/apps/krellix.png).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +22,22 @@ const std::vector<CatalogueEntry>& Catalogue() {
   return entries;
 }
 
+const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+bool WriteIcons(const std::string& folder) {
+  for (int size : kIconSizes) {
+    const std::string dir =
+        folder + "/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    if (!WritePng(dir + "/krellix.png", PaintAlienIcon(size))) {
+      std::fprintf(stderr, "krellix_gen_art: cannot write %s/krellix.png\n", dir.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace gfx
 
 int main(int argc, char** argv) {
@@ -29,10 +47,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "krellix_gen_art: cannot write %s\n", args[2].c_str());
     return 1;
   }
+  if (args.size() == 2 && args[0] == "--icons") return gfx::WriteIcons(args[1]) ? 0 : 1;
   if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
     std::fprintf(stderr,
                  "usage: krellix_gen_art <output folder>\n"
-                 "       krellix_gen_art --contact-sheet <picture folder> <sheet.png>\n");
+                 "       krellix_gen_art --contact-sheet <picture folder> <sheet.png>\n"
+                 "       krellix_gen_art --icons <output folder>\n");
     return 2;
   }
   std::error_code made;

@@ -1,5 +1,5 @@
-// The game's 17 pictures: the catalogue (file name, picture size, cell size, alpha) and the
-// painter of each.
+// The game's 17 pictures (and the desktop icon): the catalogue (file name, picture size, cell size,
+// alpha) and the painter of each.
 #pragma once
 #include <string>
 #include <vector>
@@ -29,6 +29,8 @@ Picture PaintBonus();
 Picture PaintBonusMasks();
 Picture PaintStars();
 Picture PaintExplosion();
+// The desktop icon: the alien, open-mouthed, painted afresh at each size.
+Picture PaintAlienIcon(int size);
 
 // Lettering (lettering.cpp).
 Picture PaintFont();

@@ -90,11 +90,18 @@ double AlienBody(double x, double y) {
   return d;
 }
 
-void PaintAlienFrame(Canvas& c, int ox, int frame) {
-  auto at = [ox](auto f) { return [f, ox](double x, double y) { return f(x - ox, y); }; };
-  const Box cell{ox, 0, ox + 32, 32};
+// Painted at `scale` of its design size, `ox` pixels from the canvas's left edge.
+void PaintAlienFrame(Canvas& c, int ox, int frame, double scale = 1.0) {
+  auto at = [ox, scale](auto f) {
+    return [f, ox, scale](double x, double y) { return f((x - ox) / scale, y / scale); };
+  };
+  auto shape = [ox, scale](auto f) {
+    return [f, ox, scale](double x, double y) { return f((x - ox) / scale, y / scale) * scale; };
+  };
+  const int size = int(32 * scale);
+  const Box cell{ox, 0, ox + size, size};
   // Skin: light on the brow, deep green at the chin, a darker rim all round.
-  Fill(c, cell, at(AlienBody), at([](double x, double y) {
+  Fill(c, cell, shape(AlienBody), at([](double x, double y) {
          const double v = Clamp((y - 2.0) / 29.0, 0.0, 1.0);
          Colour k = MixColour(Rgb(150, 235, 90), Rgb(25, 115, 35), v);
          const double rim = Smooth(0.0, -2.6, AlienBody(x, y));
@@ -105,25 +112,25 @@ void PaintAlienFrame(Canvas& c, int ox, int frame) {
        }));
   // Two big eyes with pupils looking down at the cannon.
   for (double ex : kEyeX) {
-    Fill(c, cell, at([ex](double x, double y) { return Circle(x, y, ex, kEyeY, 5.0); }),
+    Fill(c, cell, shape([ex](double x, double y) { return Circle(x, y, ex, kEyeY, 5.0); }),
          at([ex](double x, double y) {
            const double shade = Smooth(5.0, 1.0, Length(x - ex + 1.2, y - kEyeY + 1.5));
            return MixColour(Rgb(200, 210, 215), Rgb(255, 255, 255), shade);
          }));
     const double px = ex + (ex < 16 ? 0.8 : -0.8), py = kEyeY + 0.9;
-    Fill(c, cell, at([px, py](double x, double y) { return Circle(x, y, px, py, 2.4); }),
+    Fill(c, cell, shape([px, py](double x, double y) { return Circle(x, y, px, py, 2.4); }),
          at([](double, double) { return Rgb(8, 10, 8); }));
     Fill(c, cell,
-         at([px, py](double x, double y) { return Circle(x, y, px - 0.9, py - 0.9, 0.8); }),
+         shape([px, py](double x, double y) { return Circle(x, y, px - 0.9, py - 0.9, 0.8); }),
          at([](double, double) { return Rgb(255, 255, 255, 0.9); }));
   }
   // Nostrils.
   for (double nx : {13.8, 18.2})
-    Fill(c, cell, at([nx](double x, double y) { return Circle(x, y, nx, 17.6, 0.8); }),
+    Fill(c, cell, shape([nx](double x, double y) { return Circle(x, y, nx, 17.6, 0.8); }),
          at([](double, double) { return Rgb(20, 70, 25); }));
   if (frame == 0) {
     // A thin closed smile.
-    Fill(c, cell, at([](double x, double y) {
+    Fill(c, cell, shape([](double x, double y) {
            const double d = Ellipse(x, y, 16, 17.5, 8.0, 6.0);
            return std::max(std::fabs(d) - 0.75, 21.0 - y);
          }),
@@ -134,11 +141,11 @@ void PaintAlienFrame(Canvas& c, int ox, int frame) {
   const double rx = 4.5 + 2.0 * frame, ry = 1.2 + 1.3 * frame;
   constexpr double my = 23.0;
   auto mouth = [rx, ry](double x, double y) { return Ellipse(x, y, 16, my, rx, ry); };
-  Fill(c, cell, at([&](double x, double y) { return mouth(x, y) - 0.8; }),
+  Fill(c, cell, shape([&](double x, double y) { return mouth(x, y) - 0.8; }),
        at([](double, double) { return Rgb(15, 55, 20); }));
-  Fill(c, cell, at(mouth), at([](double, double) { return Rgb(5, 5, 5); }));
+  Fill(c, cell, shape(mouth), at([](double, double) { return Rgb(5, 5, 5); }));
   if (frame >= 2)
-    Fill(c, cell, at([&](double x, double y) {
+    Fill(c, cell, shape([&](double x, double y) {
            return std::max(mouth(x, y) + 0.5, Ellipse(x, y, 16, my + ry, rx * 0.55, ry * 0.75));
          }),
          at([](double, double) { return Rgb(200, 40, 60); }));
@@ -292,6 +299,14 @@ Picture PaintAlien() {
   Canvas c(128, 32);
   for (int f = 0; f < 4; ++f) PaintAlienFrame(c, 32 * f, f);
   return Finish(c, true);
+}
+
+Picture PaintAlienIcon(int size) {
+  Canvas c(size, size);
+  PaintAlienFrame(c, 0, 2, size / 32.0);
+  Picture p = ToPicture(c, true);
+  BleedColour(p);
+  return p;
 }
 
 Picture PaintBomb() {
