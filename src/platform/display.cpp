@@ -200,12 +200,13 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
     const bool gl = name.rfind("opengl", 0) == 0;
     const uint32_t windowFlags =
         SDL_WINDOW_FULLSCREEN_DESKTOP | (gl ? uint32_t{SDL_WINDOW_OPENGL} : 0u);
-    in.window = SDL_CreateWindow("Krellix", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                                 height, windowFlags);
+    in.window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                 width, height, windowFlags);
     if (in.window == nullptr) {
       tried += (tried.empty() ? "" : "; ") + name + ": no window (" + SDL_GetError() + ")";
       continue;
     }
+    SetWindowIcon(in.window);
     in.renderer = SDL_CreateRenderer(in.window, index, SDL_RENDERER_TARGETTEXTURE);
     if (in.renderer != nullptr)
       in.canvas = SDL_CreateTexture(in.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -248,6 +249,12 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
   g_openDisplay = this;
   SetExitCleanup(&CloseOpenDisplay);
   return true;
+}
+
+void Display::SetTitle(const std::string& title) {
+  title_ = title;
+  if (internals_ != nullptr && internals_->window != nullptr)
+    SDL_SetWindowTitle(internals_->window, title_.c_str());
 }
 
 bool Display::IsOpen() const { return internals_ != nullptr && internals_->canvas != nullptr; }

@@ -43,6 +43,8 @@ class Display {
   // are no options.
   bool Graphics(int32_t width, int32_t height, int32_t depth, int32_t hertz, int32_t flags);
   bool IsOpen() const;
+  // The window's title, shown in the task bar; set by the application title.
+  void SetTitle(const std::string& title);
   const std::string& LastError() const { return lastError_; }
   void HideMouse();
 
@@ -65,6 +67,7 @@ class Display {
   std::vector<DisplayMode> testModes_;
   bool useTestModes_ = false;
   std::string lastError_;
+  std::string title_;
   int32_t pacedHertz_ = 60;
   std::function<void()> flipObserver_;
 };

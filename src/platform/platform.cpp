@@ -78,6 +78,9 @@ Platform::Platform(const PlatformOptions& options)
 
 Platform::~Platform() = default;
 
-void Platform::SetAppTitle(const char* title) { SDL_SetHint("SDL_APP_NAME", title); }
+void Platform::SetAppTitle(const char* title) {
+  SDL_SetHint("SDL_APP_NAME", title);
+  display.SetTitle(title);
+}
 
 }  // namespace platform

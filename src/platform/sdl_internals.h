@@ -50,4 +50,7 @@ SDL_Rect LetterboxRect(int32_t outWidth, int32_t outHeight, int32_t canvasWidth,
 // render target is the window afterwards.
 void ComposeWindow(DisplayInternals& in);
 
+// Gives the window the game's icon (window_icon.cpp).
+void SetWindowIcon(SDL_Window* window);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 # SIGTERM after a few seconds. The game must shut down in order: status 0, nothing on either
 # stream, no file created, the two old files as they were.
 set -u
+source "$(cd "$(dirname "$0")/../support" && pwd)/quit.sh"
 program=$1
 dir=$(mktemp -d)
 logs=$(mktemp -d)
@@ -33,20 +34,11 @@ cd "$dir"
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "${as_user[@]}" ./krellix \
   >"$logs/out" 2>"$logs/err" </dev/null &
 pid=$!
-sleep 3
-kill -0 "$pid" 2>/dev/null || fail "the program ended before it was asked to: $(cat "$logs/err")"
-kill -TERM "$pid"
-# The request is seen at the end of the next frame, once the intro is over.
-for _ in $(seq 600); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  kill -KILL "$pid"
-  fail "still running 60 s after SIGTERM"
-fi
-wait "$pid"
-status=$?
+quit_orderly "$pid" 60 || case $? in
+  1) fail "the program ended before it was asked to: $(cat "$logs/err")" ;;
+  *) fail "still running 60 s after SIGTERM" ;;
+esac
+status=$quit_status
 chmod 755 "$dir"
 
 [[ $status -eq 0 ]] || fail "exit status $status, expected 0; stderr: $(cat "$logs/err")"

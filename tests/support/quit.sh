@@ -1,0 +1,31 @@
+# Sourced by the tests that run the real program and ask it to quit the way a desktop does.
+#
+# quit_orderly <pid> [<seconds>]: waits until the program listens for SIGTERM (SDL turns it
+# into a quit request once started; sent earlier, it would simply kill the program), sends it,
+# and waits for the end, up to <seconds> (default 120). The program's exit status comes back
+# in quit_status; 1 is returned if it ended before it was asked, 2 if it did not end in time.
+quit_orderly() {
+  local pid=$1 limit=${2:-120} caught _
+  quit_status=
+  for _ in $(seq $((limit * 10))); do
+    caught=$(sed -n 's/^SigCgt:\s*//p' "/proc/$pid/status" 2>/dev/null || true)
+    [[ -n "$caught" ]] && (((16#$caught) & 0x4000)) && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! kill -TERM "$pid" 2>/dev/null; then
+    wait "$pid" && quit_status=0 || quit_status=$?
+    return 1
+  fi
+  for _ in $(seq $((limit * 10))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null || true
+    return 2
+  fi
+  wait "$pid" && quit_status=0 || quit_status=$?
+  return 0
+}
