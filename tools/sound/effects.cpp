@@ -5,7 +5,7 @@
 namespace snd {
 namespace {
 
-// Every effect leaves 1 dB of headroom and starts and ends on silence.
+// Every effect leaves at least 1 dB of headroom and starts and ends on silence.
 constexpr double kPeak = 0.89;
 
 double Length(const Effect& fx) { return fx.frames / static_cast<double>(fx.rate); }
@@ -19,8 +19,9 @@ std::vector<double> Each(const Effect& fx, Sample&& sample) {
 }
 
 // Takes out any offset, softens the first few milliseconds and the tail so neither end clicks,
-// then normalises.
-std::vector<double> Finish(std::vector<double> v, double rate, double fade_out) {
+// then normalises to `peak`.
+std::vector<double> Finish(std::vector<double> v, double rate, double fade_out,
+                           double peak = kPeak) {
   OnePole offset;
   offset.Set(20.0, rate);
   const size_t n = v.size();
@@ -30,7 +31,7 @@ std::vector<double> Finish(std::vector<double> v, double rate, double fade_out) 
     const double tail = static_cast<double>(n - 1 - i) / rate;
     v[i] *= FadeIn(head, 0.002) * FadeIn(tail, fade_out);
   }
-  Normalise(v, kPeak);
+  Normalise(v, peak);
   return v;
 }
 
@@ -157,8 +158,10 @@ std::vector<double> Sweep(const Effect& fx, double from, double to, double step,
   });
 }
 
+// 3 dB under the others: two seconds of a dense chord would otherwise be the loudest sound of
+// the game, louder than an explosion and four times as long.
 std::vector<double> PowerUp(const Effect& fx) {
-  return Finish(Sweep(fx, 45, 84, 1.0 / 16, true), fx.rate, 0.3);
+  return Finish(Sweep(fx, 45, 84, 1.0 / 16, true), fx.rate, 0.3, kPeak * 0.708);
 }
 
 std::vector<double> PowerDown(const Effect& fx) {
