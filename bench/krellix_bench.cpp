@@ -211,7 +211,7 @@ std::vector<double> ReplayTickTimes(int64_t ticks) {
         if (key) w.Press(key);
       }
     }
-    w.pf.clock.Advance(4);
+    w.clock.Advance(4);
     const auto start = std::chrono::steady_clock::now();
     RunTick(g);
     samples.push_back(
@@ -443,21 +443,22 @@ void StartupFigures() {
 
 // Timer pacing at 75 Hz on a display that does not run at 75 Hz (no vertical sync).
 void PacingFigure() {
-  TestWorld w(TestWorldOptions{.video = true});
-  w.pf.clock = platform::Clock();  // real time: pacing waits for it
-  if (!w.pf.display.Graphics(1024, 768, 32, 75, 0) || w.pf.display.UsesVsync()) {
+  platform::PlatformOptions options;  // the system's clock: pacing waits for real time
+  options.openAudio = false;
+  platform::Platform pf(options);
+  if (!pf.display.Graphics(1024, 768, 32, 75, 0) || pf.display.UsesVsync()) {
     std::printf("pacing: no timer-paced display\n");
     return;
   }
   std::vector<double> intervals;
   int64_t last = 0;
-  w.pf.display.SetFlipObserver([&] {
+  pf.display.SetFlipObserver([&] {
     const int64_t now = MonotonicNs();
     if (last) intervals.push_back(double(now - last) / 1e6);
     last = now;
   });
   const int frames = g_quick ? 30 : 75 * 20;
-  for (int i = 0; i <= frames; ++i) w.pf.display.Flip(-1);
+  for (int i = 0; i <= frames; ++i) pf.display.Flip(-1);
   std::sort(intervals.begin(), intervals.end());
   const double median = intervals[intervals.size() / 2];
   const double p95 = intervals[intervals.size() * 95 / 100];

@@ -1,7 +1,7 @@
-// The millisecond clock and sleep. Called by the frame loop, the intro's waits and the
-// timed messages. Real time never goes backwards within a run (a 64-bit count since the
-// clock was made); a test or a replay can switch to a scripted clock that only moves when
-// told to, and then Delay() advances it instead of sleeping.
+// The millisecond clock and sleep. Called by the frame loop, the intro's waits and the timed
+// messages. Two variants, chosen when the platform is made (PlatformOptions::scriptedClock):
+// SystemClock here, real time that never goes backwards within a run, and ScriptedClock
+// beside it (clock_scripted.h), which tests and replays move by hand.
 #pragma once
 #include <cstdint>
 
@@ -15,25 +15,34 @@ constexpr int32_t MilliSecsSince(int32_t then, int32_t now) {
 
 class Clock {
  public:
-  Clock();
+  virtual ~Clock() = default;
+  Clock(const Clock&) = delete;
+  Clock& operator=(const Clock&) = delete;
 
   // Milliseconds since an arbitrary origin, as a 32-bit value (wraps after ~24 days).
-  int32_t MilliSecs() const;
-  // Sleeps; on a scripted clock advances it by ms instead.
-  void Delay(int32_t ms);
+  virtual int32_t MilliSecs() const = 0;
+  // Sleeps for ms; a scripted clock moves on by ms instead.
+  virtual void Delay(int32_t ms) = 0;
+  // False when time moves only when told: the display then shows each frame at once.
+  virtual bool RealTime() const = 0;
 
-  // Scripted mode: MilliSecs() returns exactly what the test set.
-  void SetScripted(int32_t ms);
-  void Advance(int32_t ms);
-  bool scripted() const { return scripted_; }
-
-  // Microseconds of real time since the clock was made (pacing, benchmarks).
+  // Microseconds of real time since the clock was made, on either variant (pacing,
+  // benchmarks).
   int64_t MicroSecs() const;
 
+ protected:
+  Clock();
+
  private:
-  bool scripted_ = false;
-  int32_t scriptedMs_ = 0;
   uint64_t origin_ = 0;  // performance counter at construction
+};
+
+// The system's clock: a 64-bit count since the clock was made, seen through 32 bits.
+class SystemClock final : public Clock {
+ public:
+  int32_t MilliSecs() const override;
+  void Delay(int32_t ms) override;
+  bool RealTime() const override { return true; }
 };
 
 }  // namespace platform

@@ -269,7 +269,7 @@ void Display::Flip(int32_t sync) {
   if (!IsOpen()) return;
   DisplayInternals& in = *internals_;
   // A scripted clock (tests, replays) runs as fast as it is driven.
-  const bool paced = sync != 0 && !clock_.scripted();
+  const bool paced = sync != 0 && clock_.RealTime();
   const bool drawn = in.FrameDrawn();
   in.frame = DisplayInternals::Frame::kUndecided;
   if (!drawn) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/clock_scripted.h"
+
 namespace platform {
 namespace {
 
@@ -34,6 +36,11 @@ class QuietStandardError {
  private:
   int saved_ = -1;
 };
+
+std::unique_ptr<Clock> MakeClock(const PlatformOptions& options) {
+  if (options.scriptedClock) return std::make_unique<ScriptedClock>();
+  return std::make_unique<SystemClock>();
+}
 
 }  // namespace
 
@@ -68,8 +75,12 @@ SdlSession::SdlSession(const PlatformOptions& options) {
 SdlSession::~SdlSession() { SDL_Quit(); }
 
 Platform::Platform(const PlatformOptions& options)
-    : sdl(options), files(options.folder), display(clock), draw(display) {
-  if (options.scriptedClock) clock.SetScripted(0);
+    : sdl(options),
+      clock_(MakeClock(options)),
+      clock(*clock_),
+      files(options.folder),
+      display(clock),
+      draw(display) {
   if (options.openAudio) {
     QuietStandardError quiet;
     audio.Open();

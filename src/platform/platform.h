@@ -16,8 +16,8 @@
 namespace platform {
 
 struct PlatformOptions {
-  std::string folder = ".";   // where "config" and "scores" live
-  bool scriptedClock = false;  // tests and replays
+  std::string folder = ".";    // where "config" and "scores" live
+  bool scriptedClock = false;  // tests and replays: a ScriptedClock (clock_scripted.h)
   bool initVideo = true;       // SDL video (input events, display)
   bool openAudio = true;       // try the system's sound output
 };
@@ -40,7 +40,13 @@ class Platform {
   void SetAppTitle(const char* title);
 
   SdlSession sdl;
-  Clock clock;
+
+ private:
+  // The variants the options chose, reached through the references below.
+  std::unique_ptr<Clock> clock_;
+
+ public:
+  Clock& clock;
   Files files;
   AssetStore assets;
   Input input;

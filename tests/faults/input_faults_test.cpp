@@ -21,7 +21,7 @@ namespace {
 void Tick(TestWorld& w) {
   RunFrameLogic(w.g);
   ASSERT_EQ(w.g.logicCount, 1);
-  w.pf.clock.Advance(4);
+  w.clock.Advance(4);
 }
 
 TEST(InputFaults, ThreeHundredCharactersTypedAheadKeepTheFirst256OnePerTick) {

@@ -105,7 +105,7 @@ class Screens : public ::testing::Test {
     ASSERT_TRUE(LoadAllImages(w.g));
     MeasureFont(w.g);
     w.pf.draw.SetBlend(platform::kAlphaBlend);
-    w.pf.clock.SetScripted(10000);
+    w.clock.Set(10000);
     DefaultHighScores(w.g);
     star::CreateAll(w.g);
   }
@@ -340,7 +340,7 @@ TEST_F(Screens, AHiddenWindowRunsItsTicksButDrawsNothingUntilShownAgain) {
   const float starY = w.g.starList.First()->y;
   int64_t ticks = 0;
   for (int frame = 0; frame < 5; ++frame) {
-    w.pf.clock.Advance(20);
+    w.clock.Advance(20);
     RunFrame(w.g);
     ticks += w.g.logicCount;
   }
@@ -407,12 +407,12 @@ TEST_F(Screens, DrawDigitsShowsTheLastEightPaddedWithZeros) {
 }
 
 TEST_F(Screens, TimedMessagesFadeOverTheirLast500Ms) {
-  w.pf.clock.SetScripted(20000);
+  w.clock.Set(20000);
   hudMessage::Create(w.g, 512, 384, "I", 2);
   hudMessage::Create(w.g, 512, 500, "I", 0);
   // The brightest pixel of the "I" at each age (white on black).
   const auto peak = [&](int32_t age, int32_t y) {
-    w.pf.clock.SetScripted(20000 + age);
+    w.clock.Set(20000 + age);
     const Canvas c = OnBlack([&] { hudMessage::DrawAll(w.g); });
     int32_t top = 0;
     for (int32_t yy = y - 8; yy < y + 8; ++yy)
@@ -452,7 +452,7 @@ TEST_F(Screens, StarsAreDrawnAtTheirFractionalRow) {
 TEST_F(Screens, IntroCrossFadeShowsTheOutgoingPictureOverTheIncoming) {
   // Every keyboard poll moves the scripted clock on by 1 ms; Escape goes down at the check of
   // the 51st frame of the first fade, whose a is 0.5. The canvas keeps that frame.
-  w.pf.clock.SetScripted(0);
+  w.clock.Set(0);
   int32_t lastPoll = 0;
   int delays = 0;
   w.pf.input.SetEventSource([&](platform::Input& input) {
@@ -460,7 +460,7 @@ TEST_F(Screens, IntroCrossFadeShowsTheOutgoingPictureOverTheIncoming) {
     if (now - lastPoll >= 10) ++delays;  // a fade frame's Delay(10) came between
     if (delays == 50) input.Feed({platform::InputEvent::kKeyDown, 27, false});
     lastPoll = now;
-    w.pf.clock.Advance(1);
+    w.clock.Advance(1);
   });
   RunIntro(w.g);
   w.pf.input.SetEventSource(nullptr);
@@ -548,7 +548,7 @@ TEST_F(Screens, ScreenshotsForTheDocs) {
   bullet::DeleteAll(w.g);
   explosion::DeleteAll(w.g);
   w.g.powerUp.reset();
-  w.pf.clock.Advance(3000);
+  w.clock.Advance(3000);
   hudMessage::UpdateAll(w.g);
   w.g.wave = 7;
   FormationInView(w.g);

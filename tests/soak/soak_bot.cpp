@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/saved_files.h"
+#include "platform/clock_scripted.h"
 #include "devices/sound.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
@@ -90,7 +91,7 @@ class SoakPlayer {
   SoakPlayer(Game& g, int32_t seed, bool musicStaysOn, SoakFigures& f)
       : g_(g), f_(f), musicStaysOn_(musicStaysOn) {
     rnd_.SeedRnd(seed ^ 0x5eed);
-    g_.pf.clock.SetScripted(kStartMs);
+    platform::Scripted(g_.pf.clock).Set(kStartMs);
     g_.systemTime = kStartMs;
     g_.gameTime = kStartMs;
     g_.pf.input.SetEventSource([this](platform::Input& in) { Poll(in); });
@@ -105,7 +106,7 @@ class SoakPlayer {
         static_cast<int32_t>((f_.frames + 1) * 1000 / kHertz - f_.frames * 1000 / kHertz);
     // After a wait the clock has run on; the frame starts after it.
     frameAt_ = std::max(frameAt_ + step, Now() + 1);
-    g_.pf.clock.SetScripted(kStartMs + frameAt_);
+    platform::Scripted(g_.pf.clock).Set(kStartMs + frameAt_);
     FeedDue();
     Decide(finishing);
     const bool quit = RunFrameLogic(g_);
@@ -193,7 +194,7 @@ class SoakPlayer {
         for (int32_t key : {kSpace, kP}) in.Feed({platform::InputEvent::kKeyUp, key, false});
         return;
       }
-      g_.pf.clock.Advance(1);  // time passes while the key is held
+      platform::Scripted(g_.pf.clock).Advance(1);  // time passes while the key is held
     }
     FeedDue();
   }

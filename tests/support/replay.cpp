@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/clock_scripted.h"
 #include "shell/frame_loop.h"
 #include "shell/game.h"
 
@@ -53,7 +54,7 @@ ReplayScript& ReplayScript::Joy(int32_t at, float x, uint32_t buttons) {
 }
 
 Replay::Replay(Game& g, ReplayScript script) : g_(g), script_(std::move(script)) {
-  g_.pf.clock.SetScripted(kStartMs);
+  platform::Scripted(g_.pf.clock).Set(kStartMs);
   g_.systemTime = kStartMs;
   g_.gameTime = kStartMs;
   g_.pf.input.SetEventSource([this](platform::Input& input) { Poll(input); });
@@ -114,14 +115,14 @@ void Replay::Poll(platform::Input& input) {
       input.Feed({platform::InputEvent::kQuit, 0, false});
       return;
     }
-    g_.pf.clock.Advance(1);
+    platform::Scripted(g_.pf.clock).Advance(1);
   }
   FeedDue();
 }
 
 bool Replay::Frame() {
   lastFrameAt_ = NextFrameAt();
-  g_.pf.clock.SetScripted(kStartMs + lastFrameAt_);
+  platform::Scripted(g_.pf.clock).Set(kStartMs + lastFrameAt_);
   FeedDue();
   const bool quit = RunFrameLogic(g_);
   frames_ += 1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock_scripted.h"
 #include "platform/platform.h"
 #include "shell/game.h"
 #include "shell/startup.h"
@@ -71,4 +72,5 @@ struct TestWorld {
   TempFolder folder;  // made before the platform, removed after it
   platform::Platform pf;
   Game g;
+  platform::ScriptedClock& clock = platform::Scripted(pf.clock);  // the test moves time
 };

@@ -32,7 +32,7 @@ TEST(FrameLoop, TicksPerFrame) {
     TestWorld w;
     w.g.gameMode = -1;  // no mode logic
     w.g.gameTime = c.gameTime;
-    w.pf.clock.SetScripted(c.clock);
+    w.clock.Set(c.clock);
     RunFrameLogic(w.g);
     EXPECT_EQ(w.g.logicCount, c.ticks) << c.what;
     EXPECT_EQ(w.g.gameTime, c.gameTimeAfter) << c.what;
@@ -44,7 +44,7 @@ TEST(FrameLoop, BacklogIsWorkedOffOverTheFollowingFrames) {
   TestWorld w;
   w.g.gameMode = -1;
   w.g.gameTime = 0;
-  w.pf.clock.SetScripted(100);  // 26 ticks due (0, 4, ..., 100)
+  w.clock.Set(100);  // 26 ticks due (0, 4, ..., 100)
   std::vector<int32_t> ticks;
   for (int i = 0; i < 3; ++i) {
     RunFrameLogic(w.g);
@@ -58,16 +58,16 @@ TEST(FrameLoop, AClockThatGoesBackDuringTheTicksRestartsFromTheNewReading) {
   TestWorld w;
   w.g.gameMode = -1;
   w.g.gameTime = 5000;
-  w.pf.clock.SetScripted(5010);
+  w.clock.Set(5010);
   // The title's first key read sets the clock back in the middle of the frame's ticks.
   w.g.gameMode = Title;
   int polls = 0;
   w.pf.input.SetEventSource([&](platform::Input&) {
-    if (++polls == 1) w.pf.clock.SetScripted(100);
+    if (++polls == 1) w.clock.Set(100);
   });
   RunFrameLogic(w.g);
   EXPECT_EQ(w.g.gameTime, 100);
-  w.pf.clock.SetScripted(104);
+  w.clock.Set(104);
   RunFrameLogic(w.g);
   EXPECT_EQ(w.g.logicCount, 2);  // normal pace from the new reading
 }
@@ -76,9 +76,9 @@ TEST(FrameLoop, AClockSetBackBetweenFramesRestartsFromTheNewReading) {
   TestWorld w;
   w.g.gameMode = -1;
   w.g.gameTime = 0;
-  w.pf.clock.SetScripted(8);
+  w.clock.Set(8);
   RunFrameLogic(w.g);  // ticks at 0, 4, 8
-  w.pf.clock.SetScripted(-500);
+  w.clock.Set(-500);
   RunFrameLogic(w.g);
   EXPECT_EQ(w.g.logicCount, 1);
   EXPECT_EQ(w.g.gameTime, -496);
@@ -88,7 +88,7 @@ TEST(FrameLoop, QuitInTheFirstTickLetsTheFramesOtherTicksRun) {
   TestWorld w;
   w.g.gameMode = Title;
   w.g.gameTime = 0;
-  w.pf.clock.SetScripted(12);
+  w.clock.Set(12);
   w.Press(27);  // Escape on the title screen
   EXPECT_TRUE(RunFrameLogic(w.g));
   EXPECT_EQ(w.g.logicCount, 4);

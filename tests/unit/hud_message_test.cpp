@@ -22,7 +22,7 @@ TEST(HudMessage, CreateAppendsInOrderWithTheClockAndTheLifetimeInMs) {
   TestWorld w;
   EXPECT_FALSE(w.g.hudList.exists());
   hudMessage::UpdateAll(w.g);  // no list yet: nothing to do
-  w.pf.clock.SetScripted(1234);
+  w.clock.Set(1234);
   hudMessage::Create(w.g, 512, 300, "WAVE BONUS", 2);
   hudMessage::Create(w.g, 100, 200, "10000", 0);
   ASSERT_EQ(Texts(w.g), (std::vector<std::string>{"WAVE BONUS", "10000"}));
@@ -45,12 +45,12 @@ TEST(HudMessage, GoesAtTheFirstTickPastItsLifetimeAlsoWhilePaused) {
       TestWorld w;
       w.g.gameMode = pause ? Playing : -1;  // paused is only ever Playing
       w.g.gamePause = pause;
-      w.pf.clock.SetScripted(5000);
+      w.clock.Set(5000);
       hudMessage::Create(w.g, 512, 384, "HELLO", c.seconds);
-      w.pf.clock.SetScripted(5000 + c.lastKept);
+      w.clock.Set(5000 + c.lastKept);
       RunTick(w.g);
       EXPECT_EQ(w.g.hudList.size(), 1u) << c.what << " pause " << pause;
-      w.pf.clock.Advance(1);
+      w.clock.Advance(1);
       RunTick(w.g);
       EXPECT_EQ(w.g.hudList.size(), 0u) << c.what << " pause " << pause;
       EXPECT_TRUE(w.g.hudList.exists());
@@ -60,15 +60,15 @@ TEST(HudMessage, GoesAtTheFirstTickPastItsLifetimeAlsoWhilePaused) {
 
 TEST(HudMessage, EachExpiresOnItsOwnClockWithoutDisturbingTheOthers) {
   TestWorld w;
-  w.pf.clock.SetScripted(0);
+  w.clock.Set(0);
   hudMessage::Create(w.g, 0, 0, "A", 2);
-  w.pf.clock.SetScripted(500);
+  w.clock.Set(500);
   hudMessage::Create(w.g, 0, 0, "B", 1);
   hudMessage::Create(w.g, 0, 0, "C", 3);
-  w.pf.clock.SetScripted(1501);  // B is past its second, A and C are not
+  w.clock.Set(1501);  // B is past its second, A and C are not
   hudMessage::UpdateAll(w.g);
   EXPECT_EQ(Texts(w.g), (std::vector<std::string>{"A", "C"}));
-  w.pf.clock.SetScripted(2001);
+  w.clock.Set(2001);
   hudMessage::UpdateAll(w.g);
   EXPECT_EQ(Texts(w.g), (std::vector<std::string>{"C"}));
 }

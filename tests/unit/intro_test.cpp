@@ -20,7 +20,7 @@ struct IntroRun {
 // Runs the steps after loading. `key` goes down at the first poll at or after `pressAt`.
 IntroRun RunIntroScripted(TestWorld& w, int32_t key, int32_t pressAt) {
   IntroRun run;
-  w.pf.clock.SetScripted(0);
+  w.clock.Set(0);
   bool pressed = false;
   w.pf.input.SetEventSource([&](platform::Input& input) {
     const int32_t now = w.pf.clock.MilliSecs();
@@ -29,7 +29,7 @@ IntroRun RunIntroScripted(TestWorld& w, int32_t key, int32_t pressAt) {
       input.Feed({platform::InputEvent::kKeyDown, key, false});
       pressed = true;
     }
-    w.pf.clock.Advance(1);
+    w.clock.Advance(1);
   });
   RunIntro(w.g);
   w.pf.input.SetEventSource(nullptr);
@@ -101,14 +101,14 @@ TEST(Intro, KeysPressedWhileThePicturesLoadSkipNothing) {
 
 TEST(Intro, EscapeIsAskedFirstAndSpaceOnlyWhenEscapeWasNotHit) {
   TestWorld w;
-  w.pf.clock.SetScripted(0);
+  w.clock.Set(0);
   int polls = 0;
   w.pf.input.SetEventSource([&](platform::Input& input) {
     if (++polls == 2) {  // the first check of the first wait, after the flush
       input.Feed({platform::InputEvent::kKeyDown, 27, false});
       input.Feed({platform::InputEvent::kKeyDown, 32, false});
     }
-    w.pf.clock.Advance(1);
+    w.clock.Advance(1);
   });
   RunIntro(w.g);
   EXPECT_EQ(polls, 2);
@@ -122,10 +122,10 @@ namespace {
 
 TEST(Intro, AQuitRequestFromTheSystemEndsItLikeASkip) {
   TestWorld w;
-  w.pf.clock.SetScripted(0);
+  w.clock.Set(0);
   w.pf.input.SetEventSource([&](platform::Input& input) {
     if (w.pf.clock.MilliSecs() == 300) input.Feed({platform::InputEvent::kQuit, 0, false});
-    w.pf.clock.Advance(1);
+    w.clock.Advance(1);
   });
   RunIntro(w.g);
   EXPECT_LT(w.pf.clock.MilliSecs(), 400);  // no fade, no further wait

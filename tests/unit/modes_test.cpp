@@ -143,7 +143,7 @@ TEST(Playing, PAndLeftAltPauseEscapePAndSpaceResume) {
     for (int t = 0; t < 10; ++t) ModeLogic(w.g);
     EXPECT_EQ(w.g.alienList.First()->x, x) << c.what;
     EXPECT_EQ(w.g.gamePause, 1) << c.what;
-    w.pf.clock.SetScripted(77777);
+    w.clock.Set(77777);
     w.Press(c.resumeKey);
     ModeLogic(w.g);
     EXPECT_EQ(w.g.gamePause, 0) << c.what;

@@ -31,7 +31,7 @@ TEST(Formation, CreateAllLaysOutSixRowsOfEightBelowAWaveDependentTop) {
   };
   for (const Case& c : {Case{1, 72}, Case{23, 248}, Case{24, 256}, Case{90, 256}}) {
     PlayWorld w(c.wave);
-    w.pf.clock.SetScripted(4321);
+    w.clock.Set(4321);
     w.g.bonusAttempt = 3;
     w.g.bonusWait = 1;
     w.g.alienDir = -1;
@@ -256,7 +256,7 @@ TEST(Formation, ShotsHitOnlyWhereThePicturesOverlapWithinTheCheapDistance) {
 // Wave `wave` down to one alien with a shot on it; the wave started `elapsed` ms ago.
 struct LastAlien : PlayWorld {
   explicit LastAlien(int32_t wave, int32_t elapsed = 40000) : PlayWorld(wave) {
-    pf.clock.SetScripted(100000);
+    clock.Set(100000);
     g.waveStartTime = 100000 - elapsed;
     Formation({At(499, 300)});
     Shot(500, 300);
