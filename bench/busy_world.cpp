@@ -1,5 +1,8 @@
 #include "busy_world.h"
 
+#include "devices/sound.h"
+#include "presentation/font.h"
+#include "presentation/graphics.h"
 #include "presentation/hud_message.h"
 #include "presentation/star.h"
 #include "shell/modes.h"
@@ -33,5 +36,13 @@ void MakeBusyPlayfield(Game& g) {
   g.powerUp = bonus::Create(512, 400, 1);
   g.powerUp->glow = 0.3f;
   if (g.starList.empty()) star::CreateAll(g);
-  for (auto i = static_cast<int32_t>(g.hudList.size()); i < 4; ++i) hudMessage::Create(g, 512, 374 + 20 * i, "BONUS", 2);
+  for (auto i = static_cast<int32_t>(g.hudList.size()); i < 4; ++i)
+    hudMessage::Create(g, 512, 374 + 20 * i, "BONUS", 2);
+}
+
+TickWorld::TickWorld() {
+  LoadAllImages(w.g);
+  MeasureFont(w.g);
+  LoadSounds(w.g);
+  MakeBusyPlayfield(w.g);
 }

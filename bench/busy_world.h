@@ -4,3 +4,12 @@
 #include "shell/game.h"
 
 void MakeBusyPlayfield(Game& g);
+
+// A game with every image, the font and the sounds loaded, and the busy playfield set up: what
+// the tick and replay figures run on.
+#include "support/test_world.h"
+
+struct TickWorld {
+  TickWorld();
+  TestWorld w;
+};

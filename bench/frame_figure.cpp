@@ -1,0 +1,106 @@
+// Frame cost: CPU time of the whole process (the renderer's own threads included) to compose and
+// present a busy playfield frame, against a frame that draws only the background.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench.h"
+#include "busy_world.h"
+#include "presentation/font.h"
+#include "presentation/graphics.h"
+#include "presentation/render.h"
+#include "support/test_world.h"
+
+namespace bench {
+namespace {
+
+struct FrameWorld {
+  explicit FrameWorld(const char* renderer) : w(TestWorldOptions{.video = true}) {
+    setenv("SDL_RENDER_DRIVER", renderer, 1);
+    ok = w.pf.display.Graphics(1024, 768, 32, 0, 0) && LoadAllImages(w.g);
+    unsetenv("SDL_RENDER_DRIVER");
+    if (!ok) return;
+    MeasureFont(w.g);
+    MakeBusyPlayfield(w.g);
+  }
+  void BusyFrame() {
+    ComposeFrame(w.g);
+    w.pf.display.Flip(0);
+  }
+  void BackgroundFrame() {
+    w.pf.draw.SetBlend(2);
+    w.pf.draw.DrawImage(*w.g.images.imgSpace, 0, 0, 0);
+    w.pf.draw.SetBlend(3);
+    w.pf.display.Flip(0);
+  }
+  TestWorld w;
+  bool ok = false;
+};
+
+void BM_FrameBusy(benchmark::State& state, const char* renderer) {
+  FrameWorld fw(renderer);
+  if (!fw.ok) {
+    state.SkipWithError("renderer not available");
+    return;
+  }
+  for (auto _ : state) fw.BusyFrame();
+}
+void BM_FrameBackground(benchmark::State& state, const char* renderer) {
+  FrameWorld fw(renderer);
+  if (!fw.ok) {
+    state.SkipWithError("renderer not available");
+    return;
+  }
+  for (auto _ : state) fw.BackgroundFrame();
+}
+BENCHMARK_CAPTURE(BM_FrameBusy, opengl, "opengl")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameBackground, opengl, "opengl")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameBusy, software, "software")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameBackground, software, "software")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+void FrameFigure(Run& run, const char* renderer) {
+  FrameWorld fw(renderer);
+  if (!fw.ok) {
+    std::printf("frame/%s: renderer not available\n", renderer);
+    return;
+  }
+  const int frames = run.quick ? 8 : 400;
+  for (int i = 0; i < 10; ++i) fw.BusyFrame(), fw.BackgroundFrame();  // warm the textures
+  // Software OpenGL draws on threads of its own, after the call that queued the work: time long
+  // runs of one kind, in alternating blocks so drift in the machine's load hits both alike.
+  double busy = 0, background = 0;
+  const int blocks = 4;
+  for (int b = 0; b < blocks; ++b) {
+    double t = CpuSeconds();
+    for (int i = 0; i < frames / blocks; ++i) fw.BusyFrame();
+    busy += CpuSeconds() - t;
+    t = CpuSeconds();
+    for (int i = 0; i < frames / blocks; ++i) fw.BackgroundFrame();
+    background += CpuSeconds() - t;
+  }
+  busy /= frames;
+  background /= frames;
+  run.Add({std::string("frame busy/background, ") + renderer, busy * 1e3, "ms", busy / background,
+           1.25});
+  std::printf("frame/%s: busy %.3f ms, background %.3f ms (CPU time per frame)\n", renderer,
+              busy * 1e3, background * 1e3);
+}
+
+void FrameFigures(Run& run) {
+  FrameFigure(run, "opengl");
+  FrameFigure(run, "software");
+}
+
+}  // namespace bench
