@@ -2,8 +2,15 @@
 // the canvas paced to the chosen rate.
 #include "platform/display.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -21,6 +28,10 @@ void Destroy(DisplayInternals& in) {
   // Textures die with their renderer; the token tells the images' caches so.
   in.life.reset();
   in.font.reset();
+  if (in.output != nullptr) pixman_image_unref(in.output);
+  in.output = nullptr;
+  in.shownSurface = nullptr;
+  in.cpu.reset();
   if (in.renderer != nullptr) {
     // With a target still set, SDL 2.26 queues commands while it tears the renderer down and
     // loses them: let go of the canvas first.
@@ -57,6 +68,103 @@ int RenderDriverIndex(const char* name) {
     if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcasecmp(info.name, name) == 0) return i;
   }
   return -1;
+}
+
+// The renderer string of the current OpenGL context, empty when there is none.
+std::string OpenGlRenderer() {
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kRenderer = 0x1F01;  // GL_RENDERER
+  const unsigned char* text = getString != nullptr ? getString(kRenderer) : nullptr;
+  return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
+// X errors while a drawing path is tried (an OpenGL that the server refuses, say) are counted
+// instead of ending the program, so that the next path can be tried.
+std::atomic<int> g_xErrors{0};
+int CountXError(::Display*, XErrorEvent*) {
+  g_xErrors.fetch_add(1);
+  return 0;
+}
+
+class XErrorTrap {
+ public:
+  XErrorTrap() : previous_(XSetErrorHandler(&CountXError)) { g_xErrors = 0; }
+  ~XErrorTrap() { XSetErrorHandler(previous_); }
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
+  // Waits for the server's answers to everything sent for the window, then tells whether any
+  // of them was an error.
+  static bool Failed(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+        info.subsystem == SDL_SYSWM_X11)
+      XSync(info.info.x11.display, False);
+    return g_xErrors.load() != 0;
+  }
+
+ private:
+  XErrorHandler previous_;
+};
+
+pixman_format_code_t PixmanFormat(const SDL_Surface& surface) {
+  if (surface.pitch % 4 != 0) return pixman_format_code_t(0);
+  switch (surface.format->format) {
+    case SDL_PIXELFORMAT_RGB888:
+      return PIXMAN_x8r8g8b8;
+    case SDL_PIXELFORMAT_ARGB8888:
+      return PIXMAN_a8r8g8b8;
+    case SDL_PIXELFORMAT_BGR888:
+      return PIXMAN_x8b8g8r8;
+    case SDL_PIXELFORMAT_ABGR8888:
+      return PIXMAN_a8b8g8r8;
+    case SDL_PIXELFORMAT_RGB565:
+      return PIXMAN_r5g6b5;
+    case SDL_PIXELFORMAT_BGR565:
+      return PIXMAN_b5g6r5;
+    case SDL_PIXELFORMAT_RGB555:
+      return PIXMAN_x1r5g5b5;
+    default:
+      return pixman_format_code_t(0);
+  }
+}
+
+// Scales the CPU canvas into the window's own pixels and shows them; only the canvas's part
+// of the window is sent, the black bars once for each new window surface.
+void PresentCpu(DisplayInternals& in) {
+  SDL_Surface* surface = SDL_GetWindowSurface(in.window);
+  if (surface == nullptr) return;
+  const bool fresh = surface != in.shownSurface || in.output == nullptr ||
+                     pixman_image_get_data(in.output) != surface->pixels ||
+                     pixman_image_get_width(in.output) != surface->w ||
+                     pixman_image_get_height(in.output) != surface->h;
+  if (fresh) {
+    if (in.output != nullptr) pixman_image_unref(in.output);
+    in.output = nullptr;
+    in.shownSurface = surface;
+    if (const pixman_format_code_t format = PixmanFormat(*surface); format != 0)
+      in.output = pixman_image_create_bits(format, surface->w, surface->h,
+                                           static_cast<uint32_t*>(surface->pixels), surface->pitch);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  SDL_Rect dst = LetterboxRect(surface->w, surface->h, in.canvasWidth, in.canvasHeight);
+  if (in.output != nullptr) {
+    in.cpu->ScaleInto(in.output, dst.x, dst.y, dst.w, dst.h);
+  } else {
+    // A pixel format of its own: SDL converts.
+    SDL_Surface* view =
+        SDL_CreateRGBSurfaceWithFormatFrom(in.cpu->pixels(), in.canvasWidth, in.canvasHeight, 32,
+                                           in.canvasWidth * 4, SDL_PIXELFORMAT_RGB888);
+    if (view != nullptr) {
+      SDL_BlitScaled(view, nullptr, surface, &dst);
+      SDL_FreeSurface(view);
+    }
+  }
+  if (fresh)
+    SDL_UpdateWindowSurface(in.window);
+  else
+    SDL_UpdateWindowSurfaceRects(in.window, &dst, 1);
 }
 
 // Sleeps to about 1.5 ms before the deadline (sleep is coarse), then spins on the counter.
@@ -114,6 +222,33 @@ void ComposeWindow(DisplayInternals& in) {
   SDL_GetRendererOutputSize(in.renderer, &outW, &outH);
   const SDL_Rect dst = LetterboxRect(outW, outH, in.canvasWidth, in.canvasHeight);
   SDL_RenderCopy(in.renderer, in.canvas, nullptr, &dst);
+}
+
+// A GPU shows itself as a device node; without one, OpenGL can only be a software rasteriser.
+bool HasGpuDevice() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+  }
+  return access("/dev/nvidia0", F_OK) == 0;
+}
+
+std::vector<std::string> DrawingPaths(const char* asked, bool gpu) {
+  std::vector<std::string> paths;
+  if (asked != nullptr && *asked != 0) paths.emplace_back(asked);
+  std::vector<const char*> defaults;
+  if (gpu) defaults.push_back("opengl");
+  defaults.push_back("cpu");
+  for (const char* name : defaults)
+    if (std::find(paths.begin(), paths.end(), name) == paths.end()) paths.emplace_back(name);
+  return paths;
+}
+
+bool IsSoftwareRasteriser(std::string_view renderer) {
+  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+    if (renderer.find(name) != std::string_view::npos) return true;
+  return false;
 }
 
 Display::Display(Clock& clock) : clock_(clock), internals_(new DisplayInternals) {}
@@ -183,55 +318,79 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-  // OpenGL first, the software renderer when OpenGL cannot be had; a renderer named in
-  // SDL's own setting goes before both.
-  std::vector<std::string> candidates;
-  if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); hint != nullptr && *hint != 0)
-    candidates.emplace_back(hint);
-  for (const char* name : {"opengl", "software"})
-    if (std::find(candidates.begin(), candidates.end(), name) == candidates.end())
-      candidates.emplace_back(name);
+  // The window's own pixels (the CPU canvas, SDL's software renderer) go straight to the
+  // window system, never through OpenGL.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const std::vector<std::string> paths = DrawingPaths(asked, HasGpuDevice());
 
   DisplayInternals& in = *internals_;
   std::string tried;
-  for (const std::string& name : candidates) {
-    const int index = RenderDriverIndex(name.c_str());
-    if (index < 0) continue;
+  auto failed = [&](const std::string& name, const std::string& why) {
+    tried += (tried.empty() ? "" : "; ") + name + ": " + why;
+    CloseWindow();
+  };
+  for (const std::string& name : paths) {
+    const bool cpu = name == "cpu";
+    const int index = cpu ? -1 : RenderDriverIndex(name.c_str());
+    if (!cpu && index < 0) continue;
     const bool gl = name.rfind("opengl", 0) == 0;
+    XErrorTrap trap;
     const uint32_t windowFlags =
         SDL_WINDOW_FULLSCREEN_DESKTOP | (gl ? uint32_t{SDL_WINDOW_OPENGL} : 0u);
     in.window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                  width, height, windowFlags);
     if (in.window == nullptr) {
-      tried += (tried.empty() ? "" : "; ") + name + ": no window (" + SDL_GetError() + ")";
+      failed(name, std::string("no window (") + SDL_GetError() + ")");
       continue;
     }
     SetWindowIcon(in.window);
+    if (cpu) {
+      if (SDL_GetWindowSurface(in.window) == nullptr || XErrorTrap::Failed(in.window)) {
+        failed(name, std::string("no window surface (") + SDL_GetError() + ")");
+        continue;
+      }
+      in.cpu = std::make_unique<CpuCanvas>(width, height);
+      in.rendererName = name;
+      break;
+    }
     in.renderer = SDL_CreateRenderer(in.window, index, SDL_RENDERER_TARGETTEXTURE);
     if (in.renderer != nullptr)
       in.canvas = SDL_CreateTexture(in.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                     width, height);
     if (in.canvas == nullptr || SDL_SetRenderTarget(in.renderer, in.canvas) != 0) {
-      tried += (tried.empty() ? "" : "; ") + name + ": " + SDL_GetError();
-      CloseWindow();
+      failed(name, SDL_GetError());
       continue;
+    }
+    if (XErrorTrap::Failed(in.window)) {
+      failed(name, "the X server refused it");
+      continue;
+    }
+    // OpenGL that is only a software rasteriser draws slower than the CPU canvas, with many
+    // times the memory: unless it was asked for by name, the CPU canvas is taken instead.
+    if (gl && name != (asked != nullptr ? asked : "")) {
+      const std::string renderer = OpenGlRenderer();
+      if (IsSoftwareRasteriser(renderer)) {
+        failed(name, "only a software rasteriser (" + renderer + ")");
+        continue;
+      }
     }
     in.rendererName = name;
     break;
   }
-  if (in.canvas == nullptr) {
-    lastError_ = tried.empty()
-                     ? "SDL offers neither an OpenGL nor a software renderer"
-                     : "neither an OpenGL nor a software renderer could be made (" + tried + ")";
+  if (in.canvas == nullptr && !in.cpu) {
+    lastError_ = "nothing can draw on this display (" + tried + ")";
     return false;
   }
   in.canvasWidth = width;
   in.canvasHeight = height;
   in.life = std::make_shared<int>(0);
-  SDL_SetTextureScaleMode(in.canvas, SDL_ScaleModeLinear);
-  SDL_SetTextureBlendMode(in.canvas, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(in.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(in.renderer);
+  if (in.renderer != nullptr) {
+    SDL_SetTextureScaleMode(in.canvas, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(in.canvas, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(in.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(in.renderer);
+  }
 
   // Vertical sync at the rate of the display the window is on, wherever it states one; the
   // timer at the rate asked for otherwise.
@@ -257,7 +416,9 @@ void Display::SetTitle(const std::string& title) {
     SDL_SetWindowTitle(internals_->window, title_.c_str());
 }
 
-bool Display::IsOpen() const { return internals_ != nullptr && internals_->canvas != nullptr; }
+bool Display::IsOpen() const {
+  return internals_ != nullptr && (internals_->canvas != nullptr || internals_->cpu != nullptr);
+}
 
 void Display::HideMouse() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(SDL_DISABLE);
@@ -284,9 +445,13 @@ void Display::Flip(int32_t sync) {
   // Flip(0) shows the frame at once, without waiting for the display's refresh.
   SetPresentWaits(in, in.vsync && sync != 0);
   if (paced) WaitUntil(clock_, in.pacer.BeforePresent(clock_.MicroSecs()));
-  ComposeWindow(in);
-  SDL_RenderPresent(in.renderer);
-  SDL_SetRenderTarget(in.renderer, in.canvas);
+  if (in.cpu) {
+    PresentCpu(in);
+  } else {
+    ComposeWindow(in);
+    SDL_RenderPresent(in.renderer);
+    SDL_SetRenderTarget(in.renderer, in.canvas);
+  }
   if (paced) {
     WaitUntil(clock_, in.pacer.AfterPresent(clock_.MicroSecs()));
     if (in.vsync && !in.pacer.vsync()) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/cpu_canvas.h"
 #include "platform/draw_cache.h"
 #include "platform/sdl_internals.h"
 #include "platform/text_font.h"
@@ -84,16 +85,25 @@ Atlas ImageTexture(DisplayInternals& in, const Image& image, bool& transient) {
   return {cache->texture, cache->columns};
 }
 
-// The drawing state a frame is drawn with.
-struct DrawState {
-  int32_t blend;
-  uint8_t r, g, b, alpha;
-  float sx, sy;
-};
+// The image's frames for the CPU compositor, made on first use.
+void DrawOnCpu(CpuCanvas& cpu, const Image& image, float x, float y, int32_t frame,
+               const DrawState& state) {
+  if (image.cache == nullptr) {
+    cpu.DrawFrame(*MakeCpuFrames(image), image, frame, x, y, state);
+    return;
+  }
+  if (!image.cache->cpu) image.cache->cpu = MakeCpuFrames(image);
+  cpu.DrawFrame(*image.cache->cpu, image, frame, x, y, state);
+}
 
 void DrawFrame(DisplayInternals& in, const Image& image, float x, float y, int32_t frame,
                const DrawState& state) {
-  if (in.canvas == nullptr || frame < 0 || frame >= image.frameCount() || !in.FrameDrawn()) return;
+  if (!in.FrameDrawn()) return;
+  if (in.cpu) {
+    DrawOnCpu(*in.cpu, image, x, y, frame, state);
+    return;
+  }
+  if (in.canvas == nullptr || frame < 0 || frame >= image.frameCount()) return;
   const float sx = state.sx, sy = state.sy;
   // Mixing with no alpha leaves the canvas as it was.
   if (state.blend == kAlphaBlend && state.alpha == 0) return;
@@ -133,6 +143,7 @@ void DrawFrame(DisplayInternals& in, const Image& image, float x, float y, int32
 
 }  // namespace
 
+DrawCache::DrawCache() = default;
 DrawCache::~DrawCache() {
   if (!renderer.expired() && texture != nullptr) SDL_DestroyTexture(texture);
 }
@@ -164,7 +175,12 @@ void Draw::SetScale(float sx, float sy) {
 
 void Draw::PrepareImage(const Image& image) {
   DisplayInternals* in = display_.internals();
-  if (in == nullptr || in->renderer == nullptr || image.cache == nullptr) return;
+  if (in == nullptr || image.cache == nullptr) return;
+  if (in->cpu) {
+    if (!image.cache->cpu) image.cache->cpu = MakeCpuFrames(image);
+    return;
+  }
+  if (in->renderer == nullptr) return;
   bool transient = false;
   ImageTexture(*in, image, transient);
 }
@@ -182,6 +198,10 @@ void Draw::DrawImage(const Image& image, float x, float y, int32_t frame) {
 
 void Draw::Cls() {
   if (!display_.IsOpen() || !display_.internals()->FrameDrawn()) return;
+  if (display_.internals()->cpu) {
+    display_.internals()->cpu->Clear();
+    return;
+  }
   SDL_Renderer* renderer = display_.internals()->renderer;
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -220,6 +240,7 @@ int32_t Draw::TextWidth(std::string_view text) {
 std::vector<uint32_t> Draw::ReadCanvas() {
   if (!display_.IsOpen()) return {};
   DisplayInternals& in = *display_.internals();
+  if (in.cpu) return in.cpu->Read();
   std::vector<uint32_t> pixels(static_cast<size_t>(in.canvasWidth) * in.canvasHeight);
   if (SDL_RenderReadPixels(in.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                            in.canvasWidth * static_cast<int>(sizeof(uint32_t))) != 0)

@@ -12,8 +12,10 @@ struct SDL_Texture;
 
 namespace platform {
 
+struct CpuFrames;  // the frames as the CPU compositor draws them (cpu_canvas.h)
+
 struct DrawCache {
-  DrawCache() = default;
+  DrawCache();
   DrawCache(const DrawCache&) = delete;
   DrawCache& operator=(const DrawCache&) = delete;
   ~DrawCache();  // frees the texture while its renderer lives (draw.cpp)
@@ -21,6 +23,7 @@ struct DrawCache {
   std::weak_ptr<const void> renderer;  // the life token of the renderer that made it
   SDL_Texture* texture = nullptr;      // null until first drawn
   int32_t columns = 1;                 // cells per row of the texture
+  std::unique_ptr<CpuFrames> cpu;      // null until first drawn on the CPU
 };
 
 }  // namespace platform

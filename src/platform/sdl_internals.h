@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/cpu_canvas.h"
 #include "platform/display.h"
 #include "platform/frame_pacer.h"
 #include "platform/image.h"
@@ -16,10 +18,14 @@ namespace platform {
 struct DisplayInternals {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* canvas = nullptr;  // the render target between flips
+  SDL_Texture* canvas = nullptr;  // the render target between flips (SDL's renderers)
+  // Or the canvas composed on the CPU and scaled into the window's own pixels.
+  std::unique_ptr<CpuCanvas> cpu;
+  SDL_Surface* shownSurface = nullptr;  // the window surface that `output` wraps
+  pixman_image_t* output = nullptr;
   int32_t canvasWidth = 0;
   int32_t canvasHeight = 0;
-  std::string rendererName;
+  std::string rendererName;  // "opengl", "software" (SDL's) or "cpu"
   // Lives exactly as long as the renderer; textures made on it remember it (DrawCache).
   std::shared_ptr<const void> life;
 
@@ -45,6 +51,14 @@ struct DisplayInternals {
 // centred (the rest are black bars).
 SDL_Rect LetterboxRect(int32_t outWidth, int32_t outHeight, int32_t canvasWidth,
                        int32_t canvasHeight);
+
+// The drawing paths to try, in order: the one SDL's render-driver setting names, OpenGL where a
+// GPU device exists, the CPU canvas. SDL's software renderer ("software") draws at whole
+// pixels only and needs what the CPU canvas needs, so it is taken only when named.
+std::vector<std::string> DrawingPaths(const char* asked, bool gpu);
+bool HasGpuDevice();  // a device node of a GPU
+// True for the renderer strings of OpenGL drawn by the CPU.
+bool IsSoftwareRasteriser(std::string_view renderer);
 
 // Draws the canvas, letterboxed, on the window's back buffer without presenting it; the
 // render target is the window afterwards.

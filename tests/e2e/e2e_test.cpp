@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "x_session.h"
@@ -18,10 +20,14 @@ bool Lilac(int r, int g, int b) { return r > 120 && b > 140 && g + 20 < b; }
 bool Playfield(const Shot& s) {
   return s.Count(0, 16, 256, 48, Gold) > 150 && s.Count(768, 16, 1024, 48, Gold) > 150;
 }
-bool TitleScreen(const Shot& s) { return !Playfield(s) && s.Count(300, 160, 724, 392, Yellow) > 400; }
+bool TitleScreen(const Shot& s) {
+  return !Playfield(s) && s.Count(300, 160, 724, 392, Yellow) > 400;
+}
 bool LastScoreLine(const Shot& s) { return s.Count(300, 440, 724, 456, DimYellow) > 40; }
 bool IntroLogo(const Shot& s) { return s.Count(312, 264, 712, 504, Lilac) > 20000; }
-bool GameOverText(const Shot& s) { return Playfield(s) && s.Count(400, 376, 624, 392, Yellow) > 150; }
+bool GameOverText(const Shot& s) {
+  return Playfield(s) && s.Count(400, 376, 624, 392, Yellow) > 150;
+}
 bool NameEntryPrompt(const Shot& s) {
   return TitleScreen(s) && s.Count(200, 524, 824, 540, White) > 300;
 }
@@ -87,7 +93,8 @@ TEST(Player, FirstRunWithNoFiles) {
 TEST(Player, AWholeGame) {
   XSession x("a whole game");
   std::string low;
-  for (int i = 0; i < 10; ++i) low += std::to_string(10 - i) + "\r\nLOW" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 10; ++i)
+    low += std::to_string(10 - i) + "\r\nLOW" + std::to_string(i) + "\r\n";
   x.WriteFile("scores", low);
   x.StartGame();
   SkipIntro(x);
@@ -285,6 +292,26 @@ TEST(Player, NoSoundOutputAtAll) {
   x.WaitFor("\"GAME OVER\"", GameOverText, 5);
   QuitFromTitle(x);
   EXPECT_EQ(x.Stderr(), "") << x.Step("nothing on the standard error stream");
+}
+
+// No OpenGL driver to be found (an empty driver folder): the X server refuses the OpenGL
+// context, and the game still draws, on its own choice and with OpenGL or SDL's software
+// renderer asked for by name.
+TEST(Player, NoOpenGlDriverAtAll) {
+  for (const std::string asked : {"", "opengl", "software"}) {
+    XSession x("no OpenGL driver, renderer asked for: \"" + asked + "\"");
+    const std::string empty = x.folder() + "/no-drivers";
+    std::filesystem::create_directory(empty);
+    std::map<std::string, std::string> env{{"LIBGL_DRIVERS_PATH", empty}};
+    if (!asked.empty()) env["SDL_RENDER_DRIVER"] = asked;
+    x.StartGame("dummy", env);
+    SkipIntro(x);
+    x.Tap("space");
+    x.WaitFor("Space starts a game", Playfield);
+    x.Tap("Escape");
+    x.WaitFor("\"GAME OVER\"", GameOverText, 5);
+    QuitFromTitle(x);
+  }
 }
 
 }  // namespace

@@ -177,8 +177,10 @@ bool XSession::FileExists(const std::string& name) const {
   return std::filesystem::exists(folder_ + "/" + name);
 }
 
-void XSession::StartGame(const std::string& audioDriver) {
-  std::map<std::string, std::string> env{{"DISPLAY", display_}};
+void XSession::StartGame(const std::string& audioDriver,
+                         const std::map<std::string, std::string>& extraEnv) {
+  std::map<std::string, std::string> env = extraEnv;
+  env["DISPLAY"] = display_;
   if (!audioDriver.empty()) env["SDL_AUDIODRIVER"] = audioDriver;
   game_ = Spawn({folder_ + "/krellix"}, env, folder_ + "/game.out", folder_ + "/game.err");
   gameExited_ = false;

@@ -38,8 +38,10 @@ class XSession {
   std::string ReadFile(const std::string& name) const;
   bool FileExists(const std::string& name) const;
 
-  // Starts the game; audio_driver empty leaves SDL_AUDIODRIVER unset.
-  void StartGame(const std::string& audioDriver = "dummy");
+  // Starts the game; audio_driver empty leaves SDL_AUDIODRIVER unset. `env` adds to the
+  // game's environment.
+  void StartGame(const std::string& audioDriver = "dummy",
+                 const std::map<std::string, std::string>& env = {});
   bool GameRunning();
   // Waits for the game to exit; returns its status, or -1000 on a timeout.
   int WaitForExit(double seconds);

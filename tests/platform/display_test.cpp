@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fatal.h"
@@ -140,7 +141,8 @@ TEST(Display, OpensOnTheOffscreenDriverWithTheCanvasInItsModeList) {
 
   ASSERT_TRUE(display.Graphics(1024, 768, 32, 0, 0)) << display.LastError();
   EXPECT_TRUE(display.IsOpen());
-  EXPECT_EQ(display.internals()->rendererName, "opengl");
+  // OpenGL only where a GPU can run it; here OpenGL could only be Mesa's software rasteriser.
+  EXPECT_EQ(display.internals()->rendererName, HasGpuDevice() ? "opengl" : "cpu");
   EXPECT_EQ(SDL_GetWindowTitle(display.internals()->window), std::string("Krellix"));
   EXPECT_NE(SDL_GetWindowFlags(display.internals()->window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
   // The offscreen display states no rate: its own rate is taken as 60, kept by the timer.
@@ -205,6 +207,69 @@ TEST(Display, CanvasIsLetterboxedOnAWideWindow) {
   EXPECT_EQ(pf.draw.ReadCanvas()[0], 0xFF000000u);
 }
 
+// The CPU canvas is scaled into the window's own pixels, bilinear, into the same letterbox.
+TEST(Display, CpuCanvasIsLetterboxedOnAWideWindow) {
+  Platform pf(VideoOnly());
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "cpu");
+  ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
+  DisplayInternals& in = *pf.display.internals();
+  ASSERT_EQ(in.rendererName, "cpu");
+  SDL_SetWindowFullscreen(in.window, 0);
+  SDL_SetWindowSize(in.window, 1280, 720);
+  SDL_PumpEvents();
+  // White left of x = 100, black from there, with a red top-left pixel.
+  Picture picture;
+  picture.width = 1024;
+  picture.height = 768;
+  picture.hasAlpha = false;
+  for (int32_t y = 0; y < 768; ++y)
+    for (int32_t x = 0; x < 1024; ++x) picture.pixels.push_back(x < 100 ? 0xFFFFFFFF : 0xFF000000);
+  picture.pixels[0] = 0xFFFF0000;
+  auto image = ImageFromPicture(picture, 1024, 768, 0, 1, 0);
+  pf.draw.SetBlend(kSolidBlend);
+  pf.draw.DrawImage(*image, 0, 0, 0);
+  pf.draw.SetBlend(kAlphaBlend);
+  pf.display.Flip(0);
+  SDL_Surface* surface = SDL_GetWindowSurface(in.window);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(surface->w, 1280);
+  ASSERT_EQ(surface->h, 720);
+  auto at = [&](int32_t x, int32_t y) {
+    uint8_t r = 0, g = 0, b = 0;
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+    SDL_GetRGB(reinterpret_cast<const uint32_t*>(row)[x], surface->format, &r, &g, &b);
+    return uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+  };
+  // 960 x 720 in the middle, bars of 160 on either side.
+  for (auto [x, y] : {std::pair{0, 360}, {159, 719}, {1279, 360}, {1200, 10}})
+    EXPECT_EQ(at(x, y), 0u) << x << "," << y;
+  EXPECT_EQ(at(160, 0) >> 16, 0xFFu);
+  EXPECT_EQ(at(200, 360), 0xFFFFFFu);
+  EXPECT_EQ(at(400, 360), 0u);
+  // The edge between white and black is filtered: a grey step between the two.
+  int32_t greys = 0;
+  for (int32_t x = 240; x < 270; ++x) greys += at(x, 300) != 0 && at(x, 300) != 0xFFFFFFu;
+  EXPECT_GE(greys, 1);
+  EXPECT_LE(greys, 2);
+  pf.draw.Cls();
+  EXPECT_EQ(pf.draw.ReadCanvas()[0], 0xFF000000u);
+}
+
+TEST(Display, DrawingPathsTriedInOrder) {
+  using Paths = std::vector<std::string>;
+  EXPECT_EQ(DrawingPaths(nullptr, true), (Paths{"opengl", "cpu"}));
+  EXPECT_EQ(DrawingPaths("", false), (Paths{"cpu"}));
+  EXPECT_EQ(DrawingPaths("software", false), (Paths{"software", "cpu"}));
+  EXPECT_EQ(DrawingPaths("opengl", false), (Paths{"opengl", "cpu"}));
+  EXPECT_EQ(DrawingPaths("cpu", true), (Paths{"cpu", "opengl"}));
+  for (const char* name :
+       {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer swrast"})
+    EXPECT_TRUE(IsSoftwareRasteriser(name)) << name;
+  for (const char* name : {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)",
+                           "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", ""})
+    EXPECT_FALSE(IsSoftwareRasteriser(name)) << name;
+}
+
 TEST(Display, FailsCleanlyWithoutAVideoDriver) {
   ScopedEnv driver("SDL_VIDEODRIVER", "krellix-no-such-driver");
   Platform pf(VideoOnly());
@@ -221,13 +286,20 @@ TEST(Display, FailsCleanlyWithoutAVideoDriver) {
   pf.display.Flip(-1);
 }
 
-TEST(Display, FallsBackToTheSoftwareRendererWithoutOpenGl) {
+// Without OpenGL the CPU canvas draws, whatever was asked for; SDL's software renderer, when
+// asked for, shows its pixels without OpenGL too.
+TEST(Display, DrawsWithoutOpenGl) {
   ScopedEnv egl("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so");
   ScopedEnv gl("SDL_VIDEO_GL_DRIVER", "/nonexistent/libGL.so");
-  Platform pf(VideoOnly());
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "krellix-no-such-renderer");
-  ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
-  EXPECT_EQ(pf.display.internals()->rendererName, "software");
+  for (auto [asked, taken] : {std::pair{"krellix-no-such-renderer", "cpu"},
+                              {"opengl", "cpu"},
+                              {"software", "software"}}) {
+    Platform pf(VideoOnly());
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, asked);
+    ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
+    EXPECT_EQ(pf.display.internals()->rendererName, taken) << asked;
+    pf.display.Flip(0);
+  }
 }
 
 TEST(Display, FlipIsNeverFasterThanTheChosenRate) {

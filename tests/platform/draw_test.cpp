@@ -1,6 +1,6 @@
-// Drawing on the canvas, read back, on both of SDL's renderers that the game may get: OpenGL
-// (Mesa's software OpenGL here) and the software renderer. At whole pixels the two may differ
-// by one level of rounding and no more.
+// Drawing on the canvas, read back, on every path the game may draw by: SDL's OpenGL renderer
+// (Mesa's software OpenGL here), SDL's software renderer and the canvas composed on the CPU. At
+// whole pixels they may differ by one level of rounding and no more.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -102,10 +102,10 @@ class DrawTest : public ::testing::TestWithParam<const char*> {
     draw().DrawImage(*back, 0, 0, 0);
     draw().SetBlend(kAlphaBlend);
   }
-  bool IsOpenGl() const { return std::string(GetParam()) == "opengl"; }
+  bool IsSdlSoftware() const { return std::string(GetParam()) == "software"; }
   // SDL's software blender divides by 256 and cuts twice: up to 3 levels under the exact mix
-  // (measured over every alpha and colour). OpenGL keeps to one.
-  int32_t MixLevels() const { return IsOpenGl() ? 1 : 3; }
+  // (measured over every alpha and colour). OpenGL and the CPU canvas keep to one.
+  int32_t MixLevels() const { return IsSdlSoftware() ? 3 : 1; }
 
   std::unique_ptr<Canvas> canvas_;
 };
@@ -260,7 +260,7 @@ TEST_P(DrawTest, FramesOfAStripNeverBleedIntoEachOther) {
 }
 
 TEST_P(DrawTest, FractionalPositionsFilteredOrNearest) {
-  if (!IsOpenGl()) GTEST_SKIP() << "the software renderer draws at whole pixels";
+  if (IsSdlSoftware()) GTEST_SKIP() << "SDL's software renderer draws at whole pixels";
   // White then black, at x = 10.25: pixel 11's centre falls a quarter texel before the second
   // texel's centre, so filtering gives a quarter of white; nearest gives black. Pixel 12's
   // centre is outside the frame.
@@ -366,12 +366,12 @@ TEST_P(DrawTest, CanvasSavedAsPngReadsBackTheSame) {
 }
 
 std::string DrawTestName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
-INSTANTIATE_TEST_SUITE_P(Renderers, DrawTest, ::testing::Values("opengl", "software"),
+INSTANTIATE_TEST_SUITE_P(Paths, DrawTest, ::testing::Values("opengl", "software", "cpu"),
                          DrawTestName);
 
 TEST(Draw, ImagesOutliveTheirRendererAndDrawOnTheNext) {
   auto image = Solid(2, 2, 0xFF00FF00);
-  for (const char* renderer : {"opengl", "software", "opengl"}) {
+  for (const char* renderer : {"opengl", "cpu", "software", "opengl", "cpu"}) {
     Canvas canvas(renderer);
     ASSERT_TRUE(canvas.opened());
     canvas.draw().Cls();
@@ -380,12 +380,14 @@ TEST(Draw, ImagesOutliveTheirRendererAndDrawOnTheNext) {
     EXPECT_EQ(canvas.At(6, 6), 0xFF00FF00u) << renderer;
   }
   // And one put together by hand, without the draw cache.
-  Canvas canvas("software");
-  Image bare = *image;
-  bare.cache.reset();
-  canvas.draw().DrawImage(bare, 0, 0, 0);
-  canvas.Read();
-  EXPECT_EQ(canvas.At(1, 1), 0xFF00FF00u);
+  for (const char* renderer : {"software", "cpu"}) {
+    Canvas canvas(renderer);
+    Image bare = *image;
+    bare.cache.reset();
+    canvas.draw().DrawImage(bare, 0, 0, 0);
+    canvas.Read();
+    EXPECT_EQ(canvas.At(1, 1), 0xFF00FF00u) << renderer;
+  }
 }
 
 TEST(Draw, NothingHappensWithoutADisplay) {

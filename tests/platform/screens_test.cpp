@@ -1,7 +1,8 @@
 // Every screen drawn headless on the real pictures and read back from the canvas: what marks
 // each one, at its place and in its colour; the text and digit drawing; the fade of timed
 // messages; the stars at fractional rows; the intro's cross-fade; and the drawing state that
-// every routine leaves behind. Also writes the screenshots of the docs.
+// every routine leaves behind; on every path the game may draw by. Also writes the screenshots
+// of the docs, on the path this machine draws by.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -98,10 +99,16 @@ void ExpectCleanState(Game& g, const char* after) {
   EXPECT_EQ(d.scaleY(), 1.0f) << after;
 }
 
-class Screens : public ::testing::Test {
+class ScreenBase : public ::testing::Test {
  protected:
+  // The drawing path to open the display on; null for the one the display picks.
+  virtual const char* Path() const { return nullptr; }
   void SetUp() override {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, Path() != nullptr ? Path() : "");
     ASSERT_TRUE(w.pf.display.Graphics(1024, 768, 32, 0, 0)) << w.pf.display.LastError();
+    if (Path() != nullptr) {
+      ASSERT_EQ(w.pf.display.internals()->rendererName, Path());
+    }
     ASSERT_TRUE(LoadAllImages(w.g));
     MeasureFont(w.g);
     w.pf.draw.SetBlend(platform::kAlphaBlend);
@@ -144,10 +151,19 @@ class Screens : public ::testing::Test {
   TestWorld w{{.video = true}};
 };
 
+class Screens : public ScreenBase, public ::testing::WithParamInterface<const char*> {
+ protected:
+  const char* Path() const override { return GetParam(); }
+};
+std::string PathName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+INSTANTIATE_TEST_SUITE_P(Paths, Screens, ::testing::Values("opengl", "software", "cpu"), PathName);
+
+using DocScreens = ScreenBase;
+
 // Rows of the bitmap font cell whose top is at y; its ink lies on rows 1 to 14.
 Rect Band(int32_t y) { return {0, y, 1024, y + 16}; }
 
-TEST_F(Screens, TitleShowsTheTableInYellowWithItsColumnsAligned) {
+TEST_P(Screens, TitleShowsTheTableInYellowWithItsColumnsAligned) {
   w.g.gameMode = Title;
   const Canvas c = Compose();
   const int32_t base = GetFontWidth(w.g, "10") + 312;
@@ -172,7 +188,7 @@ TEST_F(Screens, TitleShowsTheTableInYellowWithItsColumnsAligned) {
     EXPECT_EQ(c.Count({0, 176 + 24 * i, 1024, 184 + 24 * i}, kYellow), 0);
 }
 
-TEST_F(Screens, TitleTextsStandInTheirColoursAndPlaces) {
+TEST_P(Screens, TitleTextsStandInTheirColoursAndPlaces) {
   struct Case {
     const char* what;
     int32_t joypadCount, joypadEnable;
@@ -215,7 +231,7 @@ TEST_F(Screens, TitleTextsStandInTheirColoursAndPlaces) {
   }
 }
 
-TEST_F(Screens, TitleAndLogoSitWhereTheirHandlesPutThem) {
+TEST_P(Screens, TitleAndLogoSitWhereTheirHandlesPutThem) {
   w.g.gameMode = Title;
   const Canvas c = Compose();
   const int32_t lw = platform::ImageWidth(*w.g.images.imgLogo);
@@ -230,7 +246,7 @@ TEST_F(Screens, TitleAndLogoSitWhereTheirHandlesPutThem) {
   EXPECT_FALSE(changed({0, 0, 1024, 64 - th / 2}));
 }
 
-TEST_F(Screens, NameEntryAsksForTheNameInsteadOfTheInstructions) {
+TEST_P(Screens, NameEntryAsksForTheNameInsteadOfTheInstructions) {
   w.g.gameMode = NameEntry;
   w.g.hiNames[3] = "AB";  // typed so far
   const Canvas c = Compose();
@@ -245,7 +261,7 @@ TEST_F(Screens, NameEntryAsksForTheNameInsteadOfTheInstructions) {
   ExpectCleanState(w.g, "name entry");
 }
 
-TEST_F(Screens, PlayfieldBarHasGoldDigitsWhiteLabelsAndTheSpareLives) {
+TEST_P(Screens, PlayfieldBarHasGoldDigitsWhiteLabelsAndTheSpareLives) {
   StartPlaying(Playing);
   w.g.player.score = 1234;
   ASSERT_EQ(w.g.player.lives, 3);
@@ -276,7 +292,7 @@ TEST_F(Screens, PlayfieldBarHasGoldDigitsWhiteLabelsAndTheSpareLives) {
   ExpectCleanState(w.g, "playfield");
 }
 
-TEST_F(Screens, PowerUpAndSkillShotShowOnlyWhenEarned) {
+TEST_P(Screens, PowerUpAndSkillShotShowOnlyWhenEarned) {
   StartPlaying(Playing);
   struct Case {
     const char* what;
@@ -301,7 +317,7 @@ TEST_F(Screens, PowerUpAndSkillShotShowOnlyWhenEarned) {
   }
 }
 
-TEST_F(Screens, PausedAndGameOverCoverTheMiddleRows) {
+TEST_P(Screens, PausedAndGameOverCoverTheMiddleRows) {
   StartPlaying(Playing);
   w.g.gamePause = 1;
   Canvas c = Compose();
@@ -327,7 +343,7 @@ TEST_F(Screens, PausedAndGameOverCoverTheMiddleRows) {
 
 // Hidden, the game goes on (its ticks run, the stars move) but nothing is drawn; the first
 // frame once it is shown again is drawn whole.
-TEST_F(Screens, AHiddenWindowRunsItsTicksButDrawsNothingUntilShownAgain) {
+TEST_P(Screens, AHiddenWindowRunsItsTicksButDrawsNothingUntilShownAgain) {
   SDL_Window* window = w.pf.display.internals()->window;
   w.g.gameMode = Title;
   w.g.gameTime = w.g.MilliSecs();
@@ -357,7 +373,7 @@ TEST_F(Screens, AHiddenWindowRunsItsTicksButDrawsNothingUntilShownAgain) {
   EXPECT_FALSE(shown == shownLast);
 }
 
-TEST_F(Screens, RenderPresentsTheFrameAndLeavesTheDrawingStateAsItFoundIt) {
+TEST_P(Screens, RenderPresentsTheFrameAndLeavesTheDrawingStateAsItFoundIt) {
   for (int32_t mode : {0, 1, 2, 3, 7}) {
     w.g.gameMode = mode;
     w.g.gamePause = mode == Playing ? 1 : 0;
@@ -373,7 +389,7 @@ TEST_F(Screens, RenderPresentsTheFrameAndLeavesTheDrawingStateAsItFoundIt) {
   EXPECT_EQ(w.pf.draw.red(), 10) << "text drawing keeps the caller's tint";
 }
 
-TEST_F(Screens, DrawFontCentresOnBothAxes) {
+TEST_P(Screens, DrawFontCentresOnBothAxes) {
   const Canvas c = OnBlack([&] { DrawFont(w.g, "PAUSED", 512, 384, 1, 1); });
   const Rect b = c.Bounds(kWholeScreen, [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
   const int32_t width = GetFontWidth(w.g, "PAUSED");
@@ -386,7 +402,7 @@ TEST_F(Screens, DrawFontCentresOnBothAxes) {
   EXPECT_GE(b.x1, 512 - width / 2 + width - 3);
 }
 
-TEST_F(Screens, DrawDigitsShowsTheLastEightPaddedWithZeros) {
+TEST_P(Screens, DrawDigitsShowsTheLastEightPaddedWithZeros) {
   const struct {
     const char* digits;
     const char* shown;
@@ -406,7 +422,7 @@ TEST_F(Screens, DrawDigitsShowsTheLastEightPaddedWithZeros) {
   }
 }
 
-TEST_F(Screens, TimedMessagesFadeOverTheirLast500Ms) {
+TEST_P(Screens, TimedMessagesFadeOverTheirLast500Ms) {
   w.clock.Set(20000);
   hudMessage::Create(w.g, 512, 384, "I", 2);
   hudMessage::Create(w.g, 512, 500, "I", 0);
@@ -427,7 +443,9 @@ TEST_F(Screens, TimedMessagesFadeOverTheirLast500Ms) {
   ExpectCleanState(w.g, "hudMessage::DrawAll");
 }
 
-TEST_F(Screens, StarsAreDrawnAtTheirFractionalRow) {
+TEST_P(Screens, StarsAreDrawnAtTheirFractionalRow) {
+  if (std::string(GetParam()) == "software")
+    GTEST_SKIP() << "SDL's software renderer draws at whole pixels";
   // The brightness-weighted middle row of one large star: filtered, it follows the
   // fraction; sampled at the nearest pixel, it would jump by whole rows.
   const auto middleRow = [&](float y) {
@@ -449,7 +467,7 @@ TEST_F(Screens, StarsAreDrawnAtTheirFractionalRow) {
   ExpectCleanState(w.g, "star::DrawAll");
 }
 
-TEST_F(Screens, IntroCrossFadeShowsTheOutgoingPictureOverTheIncoming) {
+TEST_P(Screens, IntroCrossFadeShowsTheOutgoingPictureOverTheIncoming) {
   // Every keyboard poll moves the scripted clock on by 1 ms; Escape goes down at the check of
   // the 51st frame of the first fade, whose a is 0.5. The canvas keeps that frame.
   w.clock.Set(0);
@@ -513,7 +531,7 @@ void FormationInView(Game& g) {
   });
 }
 
-TEST_F(Screens, ScreenshotsForTheDocs) {
+TEST_F(DocScreens, ScreenshotsForTheDocs) {
   w.g.gameMode = Title;
   w.g.player.score = 48210;
   Compose();

@@ -1,0 +1,170 @@
+#include "platform/cpu_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/draw.h"
+
+namespace platform {
+namespace {
+
+pixman_image_t* Wrap(pixman_format_code_t format, int32_t w, int32_t h, uint32_t* pixels,
+                     bool filtered) {
+  pixman_image_t* image = pixman_image_create_bits(format, w, h, pixels, w * 4);
+  if (image == nullptr) return nullptr;
+  // Sampling at a frame's edge repeats the edge, never what lies beyond it.
+  pixman_image_set_repeat(image, PIXMAN_REPEAT_PAD);
+  pixman_image_set_filter(image, filtered ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr,
+                          0);
+  return image;
+}
+
+uint32_t Premultiply(uint32_t p) {
+  const uint32_t a = p >> 24;
+  auto c = [&](int shift) { return ((((p >> shift) & 255u) * a + 127u) / 255u) << shift; };
+  return (a << 24) | c(16) | c(8) | c(0);
+}
+
+pixman_image_t* SolidColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  const pixman_color_t colour{static_cast<uint16_t>(r * 257), static_cast<uint16_t>(g * 257),
+                              static_cast<uint16_t>(b * 257), static_cast<uint16_t>(a * 257)};
+  return pixman_image_create_solid_fill(&colour);
+}
+
+// The first pixel whose centre lies at or after `edge`.
+int32_t FirstCentre(double edge, int32_t limit) {
+  return static_cast<int32_t>(std::clamp(std::ceil(edge - 0.5), 0.0, double(limit)));
+}
+
+}  // namespace
+
+CpuFrames::~CpuFrames() {
+  for (pixman_image_t* image : mixed)
+    if (image != nullptr) pixman_image_unref(image);
+  for (pixman_image_t* image : solid)
+    if (image != nullptr) pixman_image_unref(image);
+}
+
+std::unique_ptr<CpuFrames> MakeCpuFrames(const Image& image) {
+  auto frames = std::make_unique<CpuFrames>();
+  const int32_t w = image.width, h = image.height;
+  for (const Frame& f : image.frames) {
+    // Written as they are, the colours alone; the picture's own pixels serve.
+    auto* own = const_cast<uint32_t*>(f.pixels.data());
+    pixman_image_t* solid = Wrap(PIXMAN_x8r8g8b8, w, h, own, image.filtered());
+    frames->solid.push_back(solid);
+    if (!image.hasAlpha) {
+      frames->mixed.push_back(solid != nullptr ? pixman_image_ref(solid) : nullptr);
+      continue;
+    }
+    std::vector<uint32_t>& pre = frames->premultiplied.emplace_back(f.pixels.size());
+    std::transform(f.pixels.begin(), f.pixels.end(), pre.begin(), Premultiply);
+    frames->mixed.push_back(Wrap(PIXMAN_a8r8g8b8, w, h, pre.data(), image.filtered()));
+  }
+  return frames;
+}
+
+CpuCanvas::CpuCanvas(int32_t width, int32_t height)
+    : width_(width),
+      height_(height),
+      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u) {
+  image_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, pixels_.data(), width * 4);
+}
+
+CpuCanvas::~CpuCanvas() {
+  if (image_ != nullptr) pixman_image_unref(image_);
+}
+
+std::vector<uint32_t> CpuCanvas::Read() const {
+  std::vector<uint32_t> pixels = pixels_;
+  for (uint32_t& p : pixels) p |= 0xFF000000u;  // the canvas is shown opaque
+  return pixels;
+}
+
+void CpuCanvas::Clear() { std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u); }
+
+void CpuCanvas::DrawFrame(const CpuFrames& frames, const Image& image, int32_t frame, float x,
+                          float y, const DrawState& state) {
+  const auto f = static_cast<size_t>(frame);
+  if (image_ == nullptr || frame < 0 || f >= frames.mixed.size()) return;
+  const bool solid = state.blend == kSolidBlend;
+  if (!solid && state.alpha == 0) return;  // mixing with no alpha leaves the canvas as it was
+  const double sx = state.sx, sy = state.sy;
+  const double w = image.width * sx, h = image.height * sy;
+  if (!(w != 0.0 && h != 0.0)) return;
+  // The scale works about the handle; a negative scale mirrors the frame about it.
+  const double dx = double(x) - double(image.handleX) * sx;
+  const double dy = double(y) - double(image.handleY) * sy;
+  // The pixels whose centres the frame covers.
+  const int32_t x0 = FirstCentre(std::min(dx, dx + w), width_);
+  const int32_t x1 = FirstCentre(std::max(dx, dx + w), width_);
+  const int32_t y0 = FirstCentre(std::min(dy, dy + h), height_);
+  const int32_t y1 = FirstCentre(std::max(dy, dy + h), height_);
+  if (x0 >= x1 || y0 >= y1) return;
+
+  pixman_image_t* source = solid ? frames.solid[f] : frames.mixed[f];
+  if (source == nullptr) return;
+  pixman_image_t* tinted = nullptr;
+  if (state.r != 255 || state.g != 255 || state.b != 255) {
+    // Tinting is linear, so the frame is tinted at its own size and then sampled.
+    scratch_.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    tinted = Wrap(PIXMAN_a8r8g8b8, image.width, image.height, scratch_.data(), image.filtered());
+    pixman_image_t* tint = SolidColour(state.r, state.g, state.b, 255);
+    if (tinted == nullptr || tint == nullptr) {
+      if (tinted != nullptr) pixman_image_unref(tinted);
+      if (tint != nullptr) pixman_image_unref(tint);
+      return;
+    }
+    pixman_image_set_component_alpha(tint, 1);
+    pixman_image_set_transform(source, nullptr);
+    pixman_image_composite32(PIXMAN_OP_SRC, source, tint, tinted, 0, 0, 0, 0, 0, 0, image.width,
+                             image.height);
+    pixman_image_unref(tint);
+    source = tinted;
+  }
+
+  int32_t srcX = x0, srcY = y0;
+  if (sx == 1.0 && sy == 1.0 && dx == std::floor(dx) && dy == std::floor(dy)) {
+    // Whole pixels at its own size: a straight copy of the frame's pixels.
+    pixman_image_set_transform(source, nullptr);
+    srcX = x0 - static_cast<int32_t>(dx);
+    srcY = y0 - static_cast<int32_t>(dy);
+  } else {
+    // Canvas position to frame position: (p - d) / s.
+    constexpr double kLimit = 30000.0;  // within pixman's 16.16 fixed point
+    const double ix = std::clamp(1.0 / sx, -kLimit, kLimit);
+    const double iy = std::clamp(1.0 / sy, -kLimit, kLimit);
+    pixman_transform_t t{};
+    t.matrix[0][0] = pixman_double_to_fixed(ix);
+    t.matrix[0][2] = pixman_double_to_fixed(std::clamp(-dx * ix, -kLimit, kLimit));
+    t.matrix[1][1] = pixman_double_to_fixed(iy);
+    t.matrix[1][2] = pixman_double_to_fixed(std::clamp(-dy * iy, -kLimit, kLimit));
+    t.matrix[2][2] = pixman_fixed_1;
+    pixman_image_set_transform(source, &t);
+  }
+  pixman_image_t* mask = !solid && state.alpha != 255 ? SolidColour(0, 0, 0, state.alpha) : nullptr;
+  pixman_image_composite32(solid ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, mask, image_, srcX, srcY,
+                           0, 0, x0, y0, x1 - x0, y1 - y0);
+  if (mask != nullptr) pixman_image_unref(mask);
+  if (tinted != nullptr) pixman_image_unref(tinted);
+}
+
+void CpuCanvas::ScaleInto(pixman_image_t* output, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (image_ == nullptr || output == nullptr || w <= 0 || h <= 0) return;
+  if (w == width_ && h == height_) {
+    pixman_image_composite32(PIXMAN_OP_SRC, image_, nullptr, output, 0, 0, 0, 0, x, y, w, h);
+    return;
+  }
+  pixman_transform_t t;
+  pixman_transform_init_scale(&t, pixman_double_to_fixed(double(width_) / w),
+                              pixman_double_to_fixed(double(height_) / h));
+  pixman_image_set_transform(image_, &t);
+  pixman_image_set_filter(image_, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(image_, PIXMAN_REPEAT_PAD);
+  pixman_image_composite32(PIXMAN_OP_SRC, image_, nullptr, output, 0, 0, 0, 0, x, y, w, h);
+  pixman_image_set_transform(image_, nullptr);
+  pixman_image_set_filter(image_, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  pixman_image_set_repeat(image_, PIXMAN_REPEAT_NONE);
+}
+
+}  // namespace platform

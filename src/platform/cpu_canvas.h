@@ -1,0 +1,63 @@
+// The canvas composed on the CPU with pixman, for machines whose only OpenGL is a software
+// rasteriser or that have none: the same drawing rules as the OpenGL path (bilinear sampling
+// of filtered frames at fractional positions and scales, edge pixels repeated, exact alpha and
+// tint), then one pass that scales the canvas into the window's own pixels. Only the display
+// and the draw service use it.
+#pragma once
+#include <pixman.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/image.h"
+
+namespace platform {
+
+// The drawing state a frame is drawn with.
+struct DrawState {
+  int32_t blend;
+  uint8_t r, g, b, alpha;
+  float sx, sy;
+};
+
+// One image's frames as pixman sees them: `mixed` for alpha mixing (premultiplied, or the
+// picture itself when it is opaque) and `solid` for writing the colour as it is.
+struct CpuFrames {
+  CpuFrames() = default;
+  CpuFrames(const CpuFrames&) = delete;
+  CpuFrames& operator=(const CpuFrames&) = delete;
+  ~CpuFrames();
+  std::vector<std::vector<uint32_t>> premultiplied;  // empty for an opaque picture
+  std::vector<pixman_image_t*> mixed;
+  std::vector<pixman_image_t*> solid;
+};
+std::unique_ptr<CpuFrames> MakeCpuFrames(const Image& image);
+
+class CpuCanvas {
+ public:
+  CpuCanvas(int32_t width, int32_t height);
+  ~CpuCanvas();
+  CpuCanvas(const CpuCanvas&) = delete;
+  CpuCanvas& operator=(const CpuCanvas&) = delete;
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  void Clear();  // black
+  void DrawFrame(const CpuFrames& frames, const Image& image, int32_t frame, float x, float y,
+                 const DrawState& state);
+  // 0xFFRRGGBB row by row.
+  std::vector<uint32_t> Read() const;
+  uint32_t* pixels() { return pixels_.data(); }  // 0x??RRGGBB row by row
+  // Scales the canvas into the rectangle (x, y, w, h) of an output of pixels in the given
+  // pixman format, bilinear when the sizes differ, a plain copy when they match.
+  void ScaleInto(pixman_image_t* output, int32_t x, int32_t y, int32_t w, int32_t h);
+
+ private:
+  int32_t width_, height_;
+  std::vector<uint32_t> pixels_;
+  pixman_image_t* image_ = nullptr;
+  std::vector<uint32_t> scratch_;  // a tinted frame
+};
+
+}  // namespace platform
