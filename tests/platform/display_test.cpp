@@ -319,6 +319,7 @@ TEST(Display, FlipIsNeverFasterThanTheChosenRate) {
 // The offscreen display states no rate; here it is paced by vertical sync as one that does.
 TEST(Display, AFrameShownAtOnceDoesNotWaitForVerticalSync) {
   Platform pf(VideoOnly());
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");  // a renderer whose presents can wait
   ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
   DisplayInternals& in = *pf.display.internals();
   ASSERT_EQ(SDL_RenderSetVSync(in.renderer, 1), 0);
