@@ -193,8 +193,14 @@ void XSession::StartGame(const std::string& audioDriver,
     waitpid(pid, nullptr, 0);
     const std::string ids = Slurp(out);
     if (!ids.empty()) {
-      Run({"xdotool", "windowactivate", "--sync", ids.substr(0, ids.find('\n'))});
-      return;
+      // A window the game gives up on (a drawing path it could not use) may be gone by now:
+      // then look again.
+      const pid_t activate =
+          Spawn({"xdotool", "windowactivate", "--sync", ids.substr(0, ids.find('\n'))},
+                {{"DISPLAY", display_}}, folder_ + "/tools.log", folder_ + "/tools.log");
+      int status = 0;
+      waitpid(activate, &status, 0);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
     }
     if (!GameRunning()) Fail(Step("the game exited at start-up: " + Stderr()));
     Sleep(50);
