@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,7 +33,74 @@ bool GameOverText(const Shot& s) {
 bool NameEntryPrompt(const Shot& s) {
   return TitleScreen(s) && s.Count(200, 524, 824, 540, White) > 300;
 }
-int32_t PausedInk(const Shot& s) { return s.Count(456, 376, 568, 392, White); }
+
+// "PAUSED" is white on top of everything, on the band 376 to 391 around x 512. The aliens have
+// white in them too and may march through that band, so the word counts as shown only on a
+// frozen playfield (nothing moves while paused, not even the stars) with ink enough for it.
+constexpr int32_t kPausedX0 = 456, kPausedX1 = 568, kPausedY0 = 376, kPausedY1 = 392;
+int32_t PausedInk(const Shot& s) {
+  return s.Count(kPausedX0, kPausedY0, kPausedX1, kPausedY1, White);
+}
+// How much of the paused frame's white in that band is still white in a later frame: the word
+// gone leaves little, whatever the aliens or the stars bring.
+double PausedInkLeft(const Shot& paused, const Shot& later) {
+  int32_t ink = 0, left = 0;
+  for (int32_t y = kPausedY0; y < kPausedY1; ++y) {
+    for (int32_t cx = kPausedX0; cx < kPausedX1; ++cx) {
+      const uint32_t p = paused.Canvas(cx, y), q = later.Canvas(cx, y);
+      if (!White(int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255))) continue;
+      ++ink;
+      if (White(int(q >> 16 & 255), int(q >> 8 & 255), int(q & 255))) ++left;
+    }
+  }
+  return ink == 0 ? 0.0 : double(left) / ink;
+}
+
+// The cannon and the spare-life icons are light grey and white; drawn see-through (the shield
+// after a loss) they are darker than this.
+bool LightGrey(int r, int g, int b) { return r > 150 && g > 150 && b > 150; }
+
+// The cannon's centre: the middle of the 64 columns on its rows (704 to 735) that hold the most
+// light grey, so that a star or a shot passing by does not pull it aside. -1 while the cannon
+// is hidden (respawning) or still see-through.
+int32_t CannonX(const Shot& s) {
+  std::array<int32_t, 1024> column{};
+  for (int32_t x = 0; x < 1024; ++x)
+    for (int32_t y = 704; y < 736; ++y) {
+      const uint32_t p = s.Canvas(x, y);
+      if (LightGrey(int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255))) ++column[size_t(x)];
+    }
+  int32_t best = 0, bestAt = 0, window = 0;
+  for (int32_t x = 0; x < 1024; ++x) {
+    window += column[size_t(x)] - (x >= 64 ? column[size_t(x - 64)] : 0);
+    if (window > best) best = window, bestAt = x - 63;
+  }
+  if (best < 400) return -1;
+  int64_t sum = 0;
+  for (int32_t x = std::max(bestAt, 0); x < bestAt + 64; ++x) sum += int64_t(x) * column[size_t(x)];
+  return int32_t(sum / best);
+}
+
+// The spare-life icons, leftwards from the right edge of the bottom line.
+int32_t SpareLives(const Shot& s) {
+  int32_t n = 0;
+  while (n < 9 && s.Count(992 - 32 * n, 752, 1024 - 32 * n, 768, LightGrey) > 100) ++n;
+  return n;
+}
+
+// The score in the bar has changed: its gold digits differ from an earlier frame's. Gold only,
+// as stars glide through the gaps between the digits.
+bool ScoreChanged(const Shot& earlier, const Shot& now) {
+  int32_t changed = 0;
+  for (int32_t y = 16; y < 48; ++y)
+    for (int32_t cx = 0; cx < 256; ++cx) {
+      const uint32_t p = earlier.Canvas(cx, y), q = now.Canvas(cx, y);
+      if (Gold(int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)) !=
+          Gold(int(q >> 16 & 255), int(q >> 8 & 255), int(q & 255)))
+        ++changed;
+    }
+  return changed > 40;
+}
 
 std::string DefaultScores() {
   std::string s;
@@ -40,41 +109,82 @@ std::string DefaultScores() {
 }
 const std::string kConfigDefault("\0\0\0\1\0\0\0\0", 8);
 
-// From the intro to the title screen: Space skips once the pictures have loaded.
+// From the intro to the title screen. A press made while the pictures still load is dropped,
+// and the logo then fades out after 5 s: one more press then skips the rest, which still has
+// seconds to run. No press is made after that, since one that came after the intro would start
+// a game.
 void SkipIntro(XSession& x) {
-  x.WaitFor("the intro shows the large logo", IntroLogo, 20);
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    x.Tap("space");
-    for (int i = 0; i < 10; ++i) {
-      const Shot s = x.Screenshot();
-      if (TitleScreen(s)) return;
-      x.Sleep(100);
-    }
-  }
-  x.WaitFor("the title screen after skipping the intro", TitleScreen, 5);
+  x.WaitFor("the intro shows the large logo", IntroLogo, 60);
+  x.Tap("space");
+  bool again = false;
+  x.WaitFor(
+      "the title screen after the intro",
+      [&](const Shot& s) {
+        if (TitleScreen(s)) return true;
+        if (!again && !IntroLogo(s)) {
+          x.Tap("space");
+          again = true;
+        }
+        return false;
+      },
+      60);
 }
 
 void QuitFromTitle(XSession& x) {
   x.WaitFor("the title screen before quitting", TitleScreen);
   x.Tap("Escape");
-  const int status = x.WaitForExit(10);
+  const int status = x.WaitForExit(30);
   ASSERT_EQ(status, 0) << x.Step("Escape on the title screen quits with status 0");
 }
 
-// The cannon's centre: the middle of the bright pixels on its row.
-int32_t CannonX(const Shot& s) {
-  int64_t sum = 0, n = 0;
-  for (int32_t x = 0; x < 1024; ++x) {
-    for (int32_t y = 714; y < 728; y += 3) {
-      const uint32_t p = s.Canvas(x, y);
-      if (White(int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)) ||
-          ((p >> 16 & 255) > 150 && (p >> 8 & 255) > 150 && (p & 255) > 150)) {
-        sum += x;
-        ++n;
-      }
-    }
+// The formation's bombs may win a game before a scenario is done with it. The countdown then
+// leads back to the title screen (a score of 0 enters no table), where Space starts another.
+void StartAnotherGame(XSession& x) {
+  x.WaitFor("the title screen after a lost game", TitleScreen);
+  x.Tap("space");
+  x.WaitFor("Space starts another game", Playfield);
+}
+
+// Waits for the cannon to be on screen and opaque: after a lost life it is hidden, and then
+// see-through, for about 1.8 s. A lost game is followed by another.
+Shot CannonShown(XSession& x) {
+  for (;;) {
+    const Shot s = x.WaitFor("the cannon is on screen",
+                             [](const Shot& t) { return CannonX(t) > 0 || GameOverText(t); });
+    if (!GameOverText(s)) return s;
+    StartAnotherGame(x);
   }
-  return n > 20 ? int32_t(sum / n) : -1;
+}
+
+// Holds `key` until the cannon has gone 40 px the way `direction` says, and says whether it
+// did. A bomb may destroy the cannon on the way: a lost life puts it back at the centre, hidden
+// and then see-through, so such a try proves nothing and is made again once the cannon is back.
+// A cannon near an edge, where it stops at 32 or 992, is first brought back towards the middle.
+bool MovesTheCannon(XSession& x, const std::string& key, int32_t direction) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const Shot before = CannonShown(x);
+    const int32_t from = CannonX(before), lives = SpareLives(before);
+    if (from < 256 || from > 768) {
+      x.Tap(from < 512 ? "Right" : "Left", 200);
+      continue;
+    }
+    enum { kStill, kMoved, kLost } outcome = kStill;
+    x.KeyDown(key);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (outcome == kStill && std::chrono::steady_clock::now() < deadline) {
+      const Shot s = x.Screenshot();
+      const int32_t at = CannonX(s);
+      if (at < 0 || SpareLives(s) != lives)
+        outcome = kLost;
+      else if ((at - from) * direction > 40)
+        outcome = kMoved;
+      else if ((at - from) * direction < -40)
+        break;
+    }
+    x.KeyUp(key);
+    if (outcome != kLost) return outcome == kMoved;
+  }
+  return false;
 }
 
 TEST(Player, FirstRunWithNoFiles) {
@@ -100,62 +210,64 @@ TEST(Player, AWholeGame) {
   SkipIntro(x);
   x.Screenshot("title.png");
 
+  // The pause first, while the formation is still marching in from a side.
   x.Tap("space");
   x.WaitFor("Space starts a game", Playfield);
-  x.Sleep(300);
-  const int32_t before = PausedInk(x.Screenshot());
   x.Tap("p");
-  const Shot paused = x.WaitFor("P pauses: \"PAUSED\" is shown",
-                                [&](const Shot& s) { return PausedInk(s) > before + 100; });
+  Shot previous;
+  const Shot paused =
+      x.WaitFor("P pauses: the playfield stops and \"PAUSED\" is shown", [&](const Shot& s) {
+        const bool still = s.pixels == previous.pixels;
+        previous = s;
+        return still && PausedInk(s) > 180;
+      });
   x.Screenshot("paused.png");
   x.Sleep(400);
-  const Shot pausedLater = x.Screenshot();
-  EXPECT_EQ(paused.pixels, pausedLater.pixels) << x.Step("nothing moves while paused");
+  EXPECT_EQ(paused.pixels, x.Screenshot().pixels) << x.Step("nothing moves while paused");
   x.Tap("space");
-  x.WaitFor("Space resumes", [&](const Shot& s) { return PausedInk(s) < before + 60; });
+  x.WaitFor("Space resumes: the playfield moves and \"PAUSED\" is gone", [&](const Shot& s) {
+    return s.pixels != paused.pixels && PausedInkLeft(paused, s) < 0.5;
+  });
 
   // The cannon moves with the arrows and with Z and X.
-  const int32_t start = CannonX(x.Screenshot());
-  ASSERT_GT(start, 0) << x.Step("the cannon is on screen");
-  x.Tap("Right", 400);
-  const int32_t right = CannonX(x.Screenshot());
-  EXPECT_GT(right, start + 60) << x.Step("Right arrow moves the cannon right");
-  x.Tap("z", 400);
-  const int32_t left = CannonX(x.Screenshot());
-  EXPECT_LT(left, right - 60) << x.Step("Z moves the cannon left");
-  x.Tap("x", 200);
-  EXPECT_GT(CannonX(x.Screenshot()), left + 30) << x.Step("X moves the cannon right");
-  x.Tap("Left", 200);
+  EXPECT_TRUE(MovesTheCannon(x, "Right", +1)) << x.Step("Right arrow moves the cannon right");
+  EXPECT_TRUE(MovesTheCannon(x, "z", -1)) << x.Step("Z moves the cannon left");
+  EXPECT_TRUE(MovesTheCannon(x, "x", +1)) << x.Step("X moves the cannon right");
+  EXPECT_TRUE(MovesTheCannon(x, "Left", -1)) << x.Step("Left arrow moves the cannon left");
 
-  // Fire at the formation as it marches by until the score rises.
-  const Shot noScore = x.Screenshot();
-  auto scored = [&](const Shot& s) {
-    if (!Playfield(s)) return false;
-    for (int32_t y = 16; y < 48; ++y)
-      for (int32_t cx = 0; cx < 256; ++cx)
-        if (s.Canvas(cx, y) != noScore.Canvas(cx, y)) return true;
-    return false;
-  };
+  // Fire from around the middle, which the formation crosses on every sweep, until the score
+  // rises; then end the game at once, while lives are left. A life lost meanwhile brings the
+  // cannon back to the middle anyway, and a game lost is followed by another.
+  const Shot noScore = CannonShown(x);
   x.KeyDown("space");
   bool hit = false;
-  for (int round = 0; round < 12 && !hit; ++round) {
-    x.Tap(round % 4 < 2 ? "Left" : "Right", 150);
-    x.Sleep(700);
-    hit = scored(x.Screenshot());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (int round = 0; !hit && std::chrono::steady_clock::now() < deadline; ++round) {
+    const Shot s = x.Screenshot("playfield.png");
+    hit = ScoreChanged(noScore, s);
+    if (hit) break;
+    if (GameOverText(s)) {
+      x.KeyUp("space");
+      StartAnotherGame(x);
+      x.KeyDown("space");
+      continue;
+    }
+    const int32_t at = CannonX(s);
+    const bool right = at > 0 && at < 432 ? true : at > 592 ? false : round % 4 < 2;
+    x.Tap(right ? "Right" : "Left", 100);
+    x.Sleep(300);
   }
+  if (hit) x.Tap("Escape");
   x.KeyUp("space");
   ASSERT_TRUE(hit) << x.Step("firing kills aliens and the score rises");
-  x.Screenshot("playfield.png");
-
-  x.Tap("Escape");
-  x.WaitFor("Escape ends the game: \"GAME OVER\"", GameOverText, 5);
+  x.WaitFor("Escape ends the game: \"GAME OVER\"", GameOverText);
   x.Screenshot("game_over.png");
-  x.WaitFor("the countdown leads to the name entry", NameEntryPrompt, 10);
+  x.WaitFor("the countdown leads to the name entry", NameEntryPrompt);
   x.Screenshot("name_entry.png");
   x.Type("ab-c!");
   x.Sleep(300);
   x.Tap("Return");
-  x.WaitFor("Return ends the name entry", LastScoreLine, 5);
+  x.WaitFor("Return ends the name entry", LastScoreLine);
   x.Screenshot("title_after_game.png");
   QuitFromTitle(x);
 
@@ -196,10 +308,11 @@ TEST(Player, SettingsComeBackAsTheyWere) {
     x.WriteFile("config", std::string("\0\0\0\5\0\0\0\0", 8));
     x.StartGame();
     SkipIntro(x);
+    // Each press is read before the next is sent: two presses read in one tick count once.
     x.Tap("m");
-    x.Sleep(150);
+    x.Settle();
     x.Tap("m");
-    x.Sleep(150);
+    x.Settle();
     QuitFromTitle(x);
     EXPECT_EQ(x.ReadFile("config"), kConfigDefault) << x.Step("M pressed twice gives 1");
   }
@@ -250,7 +363,7 @@ TEST(Player, ClosingTheWindowSavesAndKillingDoesNot) {
       x.WaitFor("Space starts a game", Playfield);
     }
     x.Tap("alt+F4");
-    EXPECT_EQ(x.WaitForExit(10), 0) << x.Step("closing the window quits with status 0");
+    EXPECT_EQ(x.WaitForExit(30), 0) << x.Step("closing the window quits with status 0");
     EXPECT_EQ(x.ReadFile("scores"), DefaultScores()) << x.Step("scores saved");
     EXPECT_EQ(x.ReadFile("config"), std::string(8, '\0')) << x.Step("config saved");
   }
@@ -261,7 +374,7 @@ TEST(Player, ClosingTheWindowSavesAndKillingDoesNot) {
     x.Tap("space");
     x.WaitFor("Space starts a game", Playfield);
     x.Signal(SIGTERM);
-    EXPECT_EQ(x.WaitForExit(10), 0) << x.Step("SIGTERM quits with status 0");
+    EXPECT_EQ(x.WaitForExit(30), 0) << x.Step("SIGTERM quits with status 0");
     EXPECT_EQ(x.ReadFile("scores"), DefaultScores()) << x.Step("scores saved");
   }
   {
@@ -273,7 +386,7 @@ TEST(Player, ClosingTheWindowSavesAndKillingDoesNot) {
     SkipIntro(x);
     x.Tap("m");
     x.Signal(SIGKILL);
-    x.WaitForExit(10);
+    x.WaitForExit(30);
     EXPECT_EQ(x.ReadFile("scores"), scores) << x.Step("a killed run leaves scores as it was");
     EXPECT_EQ(x.ReadFile("config"), std::string("\0\0\0\7\0\0\0\0", 8))
         << x.Step("a killed run leaves config as it was");
@@ -289,7 +402,7 @@ TEST(Player, NoSoundOutputAtAll) {
   x.Tap("space");
   x.Sleep(500);
   x.Tap("Escape");
-  x.WaitFor("\"GAME OVER\"", GameOverText, 5);
+  x.WaitFor("\"GAME OVER\"", GameOverText);
   QuitFromTitle(x);
   EXPECT_EQ(x.Stderr(), "") << x.Step("nothing on the standard error stream");
 }
@@ -309,7 +422,7 @@ TEST(Player, NoOpenGlDriverAtAll) {
     x.Tap("space");
     x.WaitFor("Space starts a game", Playfield);
     x.Tap("Escape");
-    x.WaitFor("\"GAME OVER\"", GameOverText, 5);
+    x.WaitFor("\"GAME OVER\"", GameOverText);
     QuitFromTitle(x);
   }
 }

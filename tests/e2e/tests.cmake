@@ -9,4 +9,4 @@ target_compile_definitions(krellix_e2e PRIVATE
   KRELLIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
 add_dependencies(krellix_e2e krellix)
 gtest_discover_tests(krellix_e2e TEST_PREFIX e2e. DISCOVERY_TIMEOUT 60
-                     PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+                     PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)

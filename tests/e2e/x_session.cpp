@@ -18,7 +18,6 @@
 #include <stdexcept>
 #include <thread>
 
-
 extern char** environ;
 
 namespace e2e {
@@ -36,9 +35,7 @@ std::string Slurp(const std::string& path) {
 
 }  // namespace
 
-double Shot::scale() const {
-  return std::min(double(width) / 1024.0, double(height) / 768.0);
-}
+double Shot::scale() const { return std::min(double(width) / 1024.0, double(height) / 768.0); }
 int32_t Shot::offsetX() const { return int32_t((width - std::lround(1024 * scale())) / 2); }
 int32_t Shot::offsetY() const { return int32_t((height - std::lround(768 * scale())) / 2); }
 
@@ -62,8 +59,7 @@ int32_t Shot::Count(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
 }
 
 XSession::XSession(std::string scenario) : scenario_(std::move(scenario)) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "krellix-e2e-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "krellix-e2e-XXXXXX").string();
   if (!mkdtemp(pattern.data())) Fail(Step("cannot make the application folder"));
   folder_ = pattern;
   std::filesystem::copy_file(KRELLIX_GAME_BINARY, folder_ + "/krellix");
@@ -74,8 +70,8 @@ XSession::XSession(std::string scenario) : scenario_(std::move(scenario)) {
   if (pipe(fds) != 0) Fail(Step("pipe"));
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                 std::to_string(kDesktopW) + "x" + std::to_string(kDesktopH) + "x24",
-                 "-nolisten", "tcp", "-noreset"},
+                 std::to_string(kDesktopW) + "x" + std::to_string(kDesktopH) + "x24", "-nolisten",
+                 "tcp", "-noreset"},
                 {}, folder_ + "/xvfb.log", folder_ + "/xvfb.log");
   close(fds[1]);
   std::string number;
@@ -96,10 +92,13 @@ XSession::XSession(std::string scenario) : scenario_(std::move(scenario)) {
 
   wm_ = Spawn({"openbox", "--sm-disable"}, {{"DISPLAY", display_}}, folder_ + "/wm.log",
               folder_ + "/wm.log");
-  // The window manager is up once it has claimed the root window.
-  for (int i = 0; i < 100; ++i) {
+  // The window manager is up once it has claimed the root window. The waits here and below are
+  // long, for a loaded machine; a healthy start takes a fraction of them.
+  const auto wmDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < wmDeadline) {
     const std::string out = folder_ + "/xprop.out";
-    Spawn({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, {{"DISPLAY", display_}}, out, "/dev/null");
+    Spawn({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, {{"DISPLAY", display_}}, out,
+          "/dev/null");
     int status = 0;
     wait(&status);
     if (Slurp(out).find("window id") != std::string::npos) return;
@@ -111,6 +110,14 @@ XSession::XSession(std::string scenario) : scenario_(std::move(scenario)) {
 XSession::~XSession() {
   StopAll();
   std::error_code ec;
+  const std::string dir = std::string(KRELLIX_BINARY_DIR) + "/e2e";
+  std::filesystem::create_directories(dir, ec);
+  for (const auto& [ppm, name] : saved_) {
+    const pid_t pid = Spawn({"convert", ppm, "png24:" + dir + "/" + name}, {},
+                            folder_ + "/tools.log", folder_ + "/tools.log");
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    std::filesystem::remove(ppm, ec);
+  }
   // A failed scenario keeps its folder (screens, logs) for a look afterwards.
   if (!::testing::Test::HasFailure() && std::uncaught_exceptions() == 0)
     std::filesystem::remove_all(folder_, ec);
@@ -128,8 +135,8 @@ void XSession::StopAll() {
 }
 
 pid_t XSession::Spawn(const std::vector<std::string>& argv,
-                      const std::map<std::string, std::string>& env,
-                      const std::string& stdoutFile, const std::string& stderrFile) {
+                      const std::map<std::string, std::string>& env, const std::string& stdoutFile,
+                      const std::string& stderrFile) {
   std::vector<std::string> envStrings;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -143,8 +150,9 @@ pid_t XSession::Spawn(const std::vector<std::string>& argv,
   if (pid == 0) {
     setpgid(0, 0);
     const int out = open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    const int err = stderrFile == stdoutFile ? out
-                                             : open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int err = stderrFile == stdoutFile
+                        ? out
+                        : open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     const int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
     dup2(out, 1);
@@ -162,7 +170,8 @@ pid_t XSession::Spawn(const std::vector<std::string>& argv,
 }
 
 void XSession::Run(const std::vector<std::string>& argv) {
-  const pid_t pid = Spawn(argv, {{"DISPLAY", display_}}, folder_ + "/tools.log", folder_ + "/tools.log");
+  const pid_t pid =
+      Spawn(argv, {{"DISPLAY", display_}}, folder_ + "/tools.log", folder_ + "/tools.log");
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -172,7 +181,9 @@ void XSession::Run(const std::vector<std::string>& argv) {
 void XSession::WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
 }
-std::string XSession::ReadFile(const std::string& name) const { return Slurp(folder_ + "/" + name); }
+std::string XSession::ReadFile(const std::string& name) const {
+  return Slurp(folder_ + "/" + name);
+}
 bool XSession::FileExists(const std::string& name) const {
   return std::filesystem::exists(folder_ + "/" + name);
 }
@@ -185,7 +196,8 @@ void XSession::StartGame(const std::string& audioDriver,
   game_ = Spawn({folder_ + "/krellix"}, env, folder_ + "/game.out", folder_ + "/game.err");
   gameExited_ = false;
   // Give it the keyboard once its window is up.
-  for (int i = 0; i < 100; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
     const std::string out = folder_ + "/search.out";
     std::filesystem::remove(out);
     const pid_t pid = Spawn({"xdotool", "search", "--name", "^Krellix$"}, {{"DISPLAY", display_}},
@@ -243,16 +255,39 @@ void XSession::Tap(const std::string& key, int holdMs) {
 void XSession::Type(const std::string& text) { Run({"xdotool", "type", "--delay", "60", text}); }
 void XSession::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The stars glide on every logic tick, so a frame that differs from the last one seen was drawn
+// after a tick. The second change comes from a tick that ran after the first screenshot here,
+// and so after the keys sent before this call had arrived.
+void XSession::Settle() {
+  Shot last = Screenshot();
+  for (int change = 0; change < 2; ++change)
+    last =
+        WaitFor("the game goes on drawing", [&](const Shot& s) { return s.pixels != last.pixels; });
+}
+
 // Raw PPM is quick to write and to read; PNG copies are kept only where a test asks.
 Shot XSession::Screenshot(const std::string& saveAs) {
   const std::string file = folder_ + "/shot" + std::to_string(shots_++) + ".ppm";
   Run({"import", "-window", "root", "-depth", "8", "ppm:" + file});
   const std::string bytes = Slurp(file);
-  std::filesystem::remove(file);
+  // A copy asked for is written as PNG when the session ends: converting it now would let the
+  // game play on unwatched for a second or more.
+  // The latest of several under one name is kept.
+  for (auto it = saved_.begin(); !saveAs.empty() && it != saved_.end(); ++it)
+    if (it->second == saveAs) {
+      std::filesystem::remove(it->first);
+      saved_.erase(it);
+      break;
+    }
+  if (saveAs.empty())
+    std::filesystem::remove(file);
+  else
+    saved_.emplace_back(file, saveAs);
   Shot shot;
   int maxval = 0;
   int consumed = 0;
-  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &shot.width, &shot.height, &maxval, &consumed) != 3 ||
+  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &shot.width, &shot.height, &maxval, &consumed) !=
+          3 ||
       maxval != 255)
     Fail(Step("could not read the screenshot"));
   const size_t start = size_t(consumed) + 1;  // one blank after the header
@@ -262,10 +297,6 @@ Shot XSession::Screenshot(const std::string& saveAs) {
   for (size_t i = 0; i < shot.pixels.size(); ++i) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + start + i * 3);
     shot.pixels[i] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-  }
-  if (!saveAs.empty()) {
-    std::filesystem::create_directories(std::string(KRELLIX_BINARY_DIR) + "/e2e");
-    Run({"import", "-window", "root", "png24:" + std::string(KRELLIX_BINARY_DIR) + "/e2e/" + saveAs});
   }
   return shot;
 }
@@ -280,8 +311,8 @@ Shot XSession::WaitFor(const std::string& step, const std::function<bool(const S
     if (std::chrono::steady_clock::now() > deadline) {
       const std::string keep = folder_ + "/failed.png";
       Run({"import", "-window", "root", "png24:" + keep});
-      Fail(Step(step + ": not seen within " + std::to_string(int(seconds)) + " s (last screen: " +
-                keep + ")"));
+      Fail(Step(step + ": not seen within " + std::to_string(int(seconds)) +
+                " s (last screen: " + keep + ")"));
     }
     Sleep(100);
   }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -53,6 +54,9 @@ class XSession {
   void KeyUp(const std::string& key);
   void Type(const std::string& text);
   void Sleep(int ms);
+  // Waits until the game has drawn two new frames, each moved on by at least one logic tick:
+  // every key sent before has then been read. Only where something moves (not while paused).
+  void Settle();
 
   Shot Screenshot(const std::string& saveAs = "");
   // Takes screenshots until the test holds, or fails the scenario after `seconds`.
@@ -75,6 +79,7 @@ class XSession {
   int gameStatus_ = -1;
   bool gameExited_ = false;
   int shots_ = 0;
+  std::vector<std::pair<std::string, std::string>> saved_;  // screenshot file, name to save as
 };
 
 }  // namespace e2e
