@@ -251,21 +251,13 @@ bool IsSoftwareRasteriser(std::string_view renderer) {
   return false;
 }
 
-Display::Display(Clock& clock) : clock_(clock), internals_(new DisplayInternals) {}
+namespace {
 
-Display::~Display() {
-  CloseWindow();
-  delete internals_;
-  internals_ = nullptr;
-}
-
-int32_t Display::CountGraphicsModes() {
-  if (useTestModes_) return static_cast<int32_t>(testModes_.size());
-  DisplayInternals& in = *internals_;
-  if (!in.modesRead) {
-    in.modesRead = true;
-    // The window covers the desktop as it is, on whichever display it lands: the canvas can be
-    // had at each display's desktop depth and rate, and at no other without a mode switch.
+// The window covers the desktop as it is, on whichever display it lands: the canvas can be had
+// at each display's desktop depth and rate, and at no other without a mode switch.
+class Desktops final : public ModeList {
+ public:
+  std::vector<DisplayMode> Read() override {
     std::vector<DisplayMode> desktops;
     const bool video = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     for (int i = 0, n = video ? SDL_GetNumVideoDisplays() : 0; i < n; ++i) {
@@ -274,7 +266,28 @@ int32_t Display::CountGraphicsModes() {
       desktops.push_back({desktop.w, desktop.h, desktop.format != 0 ? DepthOf(desktop.format) : 32,
                           desktop.refresh_rate});
     }
-    in.modes = CanvasModes(desktops, kCanvasWidth, kCanvasHeight);
+    return CanvasModes(desktops, kCanvasWidth, kCanvasHeight);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ModeList> DesktopModes() { return std::make_unique<Desktops>(); }
+
+Display::Display(Clock& clock, std::unique_ptr<ModeList> modes)
+    : clock_(clock), internals_(new DisplayInternals), modeList_(std::move(modes)) {}
+
+Display::~Display() {
+  CloseWindow();
+  delete internals_;
+  internals_ = nullptr;
+}
+
+int32_t Display::CountGraphicsModes() {
+  DisplayInternals& in = *internals_;
+  if (!in.modesRead) {
+    in.modesRead = true;
+    in.modes = modeList_->Read();
   }
   return static_cast<int32_t>(in.modes.size());
 }
@@ -282,7 +295,7 @@ int32_t Display::CountGraphicsModes() {
 bool Display::GetGraphicsMode(int32_t index, int32_t& width, int32_t& height, int32_t& depth,
                               int32_t& hertz) {
   if (index < 0 || index >= CountGraphicsModes()) return false;
-  const DisplayMode& m = useTestModes_ ? testModes_[index] : internals_->modes[index];
+  const DisplayMode& m = internals_->modes[index];
   width = m.width;
   height = m.height;
   depth = m.depth;
@@ -297,11 +310,6 @@ bool Display::GraphicsModeExists(int32_t width, int32_t height, int32_t depth, i
     if (w == width && h == height && d == depth && (hertz == 0 || hz == hertz)) return true;
   }
   return false;
-}
-
-void Display::SetModeListForTest(std::vector<DisplayMode> modes) {
-  testModes_ = std::move(modes);
-  useTestModes_ = true;
 }
 
 bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t hertz,

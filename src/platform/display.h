@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,20 @@ struct DisplayMode {
   int32_t hertz = 0;
 };
 
+// Where the mode list comes from, read once when first asked: the desktops (DesktopModes), or
+// a list given beforehand for the tests (GivenModes, display_scripted.h).
+class ModeList {
+ public:
+  virtual ~ModeList() = default;
+  virtual std::vector<DisplayMode> Read() = 0;
+};
+std::unique_ptr<ModeList> DesktopModes();
+
 struct DisplayInternals;  // SDL window and renderer, for the draw service
 
 class Display {
  public:
-  explicit Display(Clock& clock);
+  Display(Clock& clock, std::unique_ptr<ModeList> modes);
   ~Display();  // gives the display back
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
@@ -34,8 +44,6 @@ class Display {
                        int32_t& hertz);
   // hertz 0 means any rate.
   bool GraphicsModeExists(int32_t width, int32_t height, int32_t depth, int32_t hertz);
-  // Tests may supply the mode list instead of the display's.
-  void SetModeListForTest(std::vector<DisplayMode> modes);
 
   // Opens the window and the renderer; false (with LastError()) when no display can be had.
   // hertz: the rate to keep where the display states none; 0 means its own, 60 when unknown.
@@ -64,8 +72,7 @@ class Display {
   void CloseWindow();
   Clock& clock_;
   DisplayInternals* internals_ = nullptr;
-  std::vector<DisplayMode> testModes_;
-  bool useTestModes_ = false;
+  std::unique_ptr<ModeList> modeList_;
   std::string lastError_;
   std::string title_;
   int32_t pacedHertz_ = 60;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/clock_scripted.h"
+#include "platform/display_scripted.h"
 
 namespace platform {
 namespace {
@@ -40,6 +41,11 @@ class QuietStandardError {
 std::unique_ptr<Clock> MakeClock(const PlatformOptions& options) {
   if (options.scriptedClock) return std::make_unique<ScriptedClock>();
   return std::make_unique<SystemClock>();
+}
+
+std::unique_ptr<ModeList> MakeModeList(const PlatformOptions& options) {
+  if (options.modes) return std::make_unique<GivenModes>(*options.modes);
+  return DesktopModes();
 }
 
 }  // namespace
@@ -79,7 +85,7 @@ Platform::Platform(const PlatformOptions& options)
       clock_(MakeClock(options)),
       clock(*clock_),
       files(options.folder),
-      display(clock),
+      display(clock, MakeModeList(options)),
       draw(display) {
   if (options.openAudio) {
     QuietStandardError quiet;

@@ -3,7 +3,9 @@
 // folder includes SDL.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/assets.h"
 #include "platform/audio.h"
@@ -20,6 +22,8 @@ struct PlatformOptions {
   bool scriptedClock = false;  // tests and replays: a ScriptedClock (clock_scripted.h)
   bool initVideo = true;       // SDL video (input events, display)
   bool openAudio = true;       // try the system's sound output
+  // Tests: this mode list instead of the desktops' (GivenModes, display_scripted.h).
+  std::optional<std::vector<DisplayMode>> modes;
 };
 
 // Starts SDL's subsystems before any service is made, and quits them after the last is gone.

@@ -150,8 +150,13 @@ TEST(Display, OpensOnTheOffscreenDriverWithTheCanvasInItsModeList) {
   EXPECT_FALSE(display.UsesVsync());
   display.HideMouse();
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+}
 
-  display.SetModeListForTest({{1024, 768, 16, 60}, {1024, 768, 16, 85}});
+TEST(Display, AGivenModeListStandsInForTheDesktops) {
+  PlatformOptions options = VideoOnly();
+  options.modes = {{{1024, 768, 16, 60}, {1024, 768, 16, 85}}};
+  Platform pf(options);
+  Display& display = pf.display;
   EXPECT_EQ(display.CountGraphicsModes(), 2);
   EXPECT_TRUE(display.GraphicsModeExists(1024, 768, 16, 85));
   EXPECT_FALSE(display.GraphicsModeExists(1024, 768, 16, 75));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct TestWorldOptions {
   bool video = false;  // SDL video on its headless driver (needed to open the display)
   bool audio = false;  // try a sound output (SDL_AUDIODRIVER picks the driver)
   int32_t seed = 1;
+  std::optional<std::vector<platform::DisplayMode>> modes{};  // the desktops' when not given
 };
 
 class TempFolder {
@@ -60,6 +62,7 @@ struct TestWorld {
     p.scriptedClock = true;
     p.initVideo = o.video;
     p.openAudio = o.audio;
+    p.modes = o.modes;
     return p;
   }
 

@@ -1,4 +1,6 @@
 // The frame loop on a clock the test sets, and the start-up choices of depth and refresh rate.
+#include "shell/frame_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "platform/frame_pacer.h"
-#include "shell/frame_loop.h"
 #include "shell/modes.h"
 #include "support/test_world.h"
 
@@ -115,8 +116,7 @@ TEST(StartUp, DepthSearch) {
       {{{1920, 1080, 32, 60}}, 8},
   };
   for (const Case& c : cases) {
-    TestWorld w;
-    w.pf.display.SetModeListForTest(c.modes);
+    TestWorld w(TestWorldOptions{.modes = c.modes});
     EXPECT_EQ(ChooseDepth(w.g), c.depth);
   }
 }
@@ -135,12 +135,15 @@ TEST(StartUp, GetHertz) {
   std::vector<platform::DisplayMode> twoDepths = modes({85, 60});
   twoDepths.push_back({1024, 768, 16, 75});
   const Case cases[] = {
-      {modes({60, 70, 75, 85}), 75}, {modes({85, 60}), 60}, {modes({100, 85}), 85},
-      {modes({0}), 0},               {twoDepths, 75},       {modes({75, 75, 60}), 75},
+      {modes({60, 70, 75, 85}), 75},
+      {modes({85, 60}), 60},
+      {modes({100, 85}), 85},
+      {modes({0}), 0},
+      {twoDepths, 75},
+      {modes({75, 75, 60}), 75},
   };
   for (const Case& c : cases) {
-    TestWorld w;
-    w.pf.display.SetModeListForTest(c.modes);
+    TestWorld w(TestWorldOptions{.modes = c.modes});
     EXPECT_EQ(GetHertz(w.g, 75), c.hertz);
   }
 }
@@ -228,8 +231,7 @@ TEST(StartUp, EachDesktopIsPacedAtTheRateItRuns) {
     SCOPED_TRACE(c.what);
     const std::vector<platform::DisplayMode> modes = platform::CanvasModes(c.desktops, 1024, 768);
     EXPECT_EQ(text(modes), text(c.modes));
-    TestWorld w;
-    w.pf.display.SetModeListForTest(modes);
+    TestWorld w(TestWorldOptions{.modes = modes});
     EXPECT_EQ(ChooseDepth(w.g), c.depth);
     const int32_t hertz = GetHertz(w.g, 75);
     EXPECT_EQ(hertz, c.hertz);
