@@ -1,6 +1,7 @@
 // Input the game cannot rely on: far more typed characters than it reads, a joypad that is not
-// there, and one pulled out in the middle of a game and put back (SDL's virtual joystick). The
-// platform's side of these is tested with the input layer; here, what the game makes of them,
+// there, one pulled out in the middle of a game and put back, and a pad whose stick drifts and
+// whose first raw button is not the one to fire with (SDL's virtual joystick). The platform's
+// side of these is tested with the input layer; here, what the game makes of them,
 // tick by tick through the frame loop.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -118,6 +119,29 @@ TEST(InputFaults, APadPulledOutInPlayStopsTheCannonUntilItIsPutBack) {
     EXPECT_EQ(w.Run(10), 1u) << "the trigger re-arms while the pad is out";
     EXPECT_EQ(w.g.player.x, 512);
   }
+}
+
+TEST(InputFaults, AKnownPadsDriftingStickKeepsTheCannonStillWhileItsDPadAndSouthButtonPlay) {
+  JoypadGame w;
+  // Raw button 0 is the west face button, 1 the south one; hat 0 is the D-pad.
+  VirtualPad pad(SDL_JOYSTICK_TYPE_UNKNOWN, 7, 2, 4, 1);
+  ASSERT_EQ(SDL_GameControllerAddMapping(
+                pad.Mapping("a:b1,b:b2,x:b0,y:b3,leftx:a0,dpleft:h0.8,dpright:h0.2,").c_str()),
+            1)
+      << SDL_GetError();
+  w.g.joypadCount = w.pf.input.JoyCount();
+  ASSERT_EQ(w.g.joypadCount, 1);
+
+  pad.Set(1300, 0);  // the stick a little off centre, the west button held
+  EXPECT_EQ(w.Run(20), 0u) << "the west button fired";
+  EXPECT_EQ(w.g.player.x, 512) << "the stick's drift moved the cannon";
+  pad.Hat(0, SDL_HAT_RIGHT);
+  EXPECT_EQ(w.Run(10), 0u);
+  EXPECT_EQ(w.g.player.x, 532);
+  pad.Hat(0, SDL_HAT_CENTERED);
+  pad.Set(1300, 1);
+  EXPECT_EQ(w.Run(10), 1u) << "the south button fires";
+  EXPECT_EQ(w.g.player.x, 532);
 }
 
 }  // namespace

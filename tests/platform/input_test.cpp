@@ -468,9 +468,8 @@ TEST_P(SdlPadKinds, AnUnpluggedPadReadsNothingUntilTheSameOneReturnsToItsPort) {
 // axis 0 the stick's X, hat 0 the D-pad. `layout` is how a mapping describes it to SDL.
 constexpr Uint16 kOddPad = 7;
 std::string OddPadMapping(const VirtualPad& pad) {
-  return pad.Guid() +
-         ",Odd test pad,a:b1,b:b2,x:b0,y:b3,leftx:a0,lefty:a1,dpup:h0.1,dpright:h0.2,"
-         "dpdown:h0.4,dpleft:h0.8,";
+  return pad.Mapping(
+      "a:b1,b:b2,x:b0,y:b3,leftx:a0,lefty:a1,dpup:h0.1,dpright:h0.2,dpdown:h0.4,dpleft:h0.8,");
 }
 
 struct PadReading {
@@ -542,7 +541,7 @@ TEST(SdlPadMapping, AMappingThePlayerSetsInTheEnvironmentIsUsed) {
     guid = VirtualPad(SDL_JOYSTICK_TYPE_UNKNOWN, kOddPad, 2, 4, 1).Guid();
   }
   // The stick's X on axis 1 and the south button on button 3, for a change.
-  const std::string mapping = guid + ",Odd test pad,a:b3,b:b2,leftx:a1,";
+  const std::string mapping = guid + ",Krellix test pad,a:b3,b:b2,leftx:a1,";
   ASSERT_EQ(setenv("SDL_GAMECONTROLLERCONFIG", mapping.c_str(), 1), 0);
   {
     platform::Platform pf{SdlInput::Options(folder.path())};

@@ -52,6 +52,10 @@ class VirtualPad {
     for (int b = 0; b < desc_.nbuttons; ++b) Button(b, b == button);
   }
 
+  // A mapping line that describes this model to SDL by `layout` ("a:b1,b:b2,leftx:a0,...").
+  std::string Mapping(const std::string& layout) const {
+    return Guid() + ",Krellix test pad," + layout;
+  }
   // The model's GUID as SDL writes it in a mapping.
   std::string Guid() const {
     char text[33];
