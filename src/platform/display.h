@@ -74,7 +74,7 @@ class Display {
   DisplayInternals* internals_ = nullptr;
   std::unique_ptr<ModeList> modeList_;
   std::string lastError_;
-  std::string title_;
+  std::string title_ = "Krellix";  // until the application title is set
   int32_t pacedHertz_ = 60;
   std::function<void()> flipObserver_;
 };
