@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "platform/audio_manual.h"
 #include "support/test_world.h"
 
 namespace bench {
@@ -17,7 +18,7 @@ constexpr size_t kMixFrames = 1024;
 
 struct MixWorld {
   MixWorld() {
-    ok = w.pf.audio.OpenForTest(kMixRate, 2);
+    ok = true;
     const char* paths[] = {"incbin::sfx/Fire.wav", "incbin::sfx/ShipExplosion.wav",
                            "incbin::sfx/AlienExplosion.wav", "incbin::sfx/PowerUp.wav"};
     for (int i = 0; i < 16 && ok; ++i) {
@@ -33,7 +34,8 @@ struct MixWorld {
     }
     buffer.resize(kMixFrames * 2);
   }
-  TestWorld w;
+  TestWorld w{TestWorldOptions{.mixRate = kMixRate}};
+  platform::ManualAudio& mixer = platform::Manual(w.pf.audio);
   bool ok = false;
   std::vector<platform::SoundHandle> sounds;
   std::vector<int16_t> buffer;
@@ -45,7 +47,7 @@ void BM_Mix16(benchmark::State& state) {
     state.SkipWithError("no mixer");
     return;
   }
-  for (auto _ : state) mw.w.pf.audio.MixForTest(mw.buffer);
+  for (auto _ : state) mw.mixer.Mix(mw.buffer);
 }
 BENCHMARK(BM_Mix16)->Unit(benchmark::kMicrosecond);
 
@@ -59,7 +61,7 @@ void MixFigure(Run& run) {
   }
   const int passes = run.quick ? 10 : 5000;
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < passes; ++i) mw.w.pf.audio.MixForTest(mw.buffer);
+  for (int i = 0; i < passes; ++i) mw.mixer.Mix(mw.buffer);
   const double us =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
       passes;

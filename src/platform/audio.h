@@ -1,12 +1,15 @@
 // Sounds and the mixer. Called by the game's sound routines: loading at start-up, then cueing,
-// pausing, resuming, stopping and asking about channels. The mixer runs on the system's audio
-// thread; requests reach it without the game ever waiting. Without a sound output the layer
-// is silent: sounds still load, channels are handed out, nothing plays and every channel
-// reads as not playing.
+// pausing, resuming, stopping and asking about channels. Three variants, chosen when the
+// platform is made: the system's sound output (here), mixed on the system's audio thread
+// without the game ever waiting; the silent layer for a machine without one
+// (audio_silent.h): sounds still load, channels are handed out, nothing plays and every
+// channel reads as not playing; and the mixer that tests run by hand (audio_manual.h).
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,18 +34,20 @@ struct Sound;  // converted once to the output's format and rate
 using SoundHandle = std::shared_ptr<Sound>;
 using Channel = uint32_t;  // 0 is no channel; a handle is never handed out twice
 
-struct MixerInternals;
+// What the sounds are converted to: rate 0 is no output, the sounds are only checked.
+struct OutputFormat {
+  int32_t rate = 0;
+  int32_t channels = 0;
+};
 
 class Audio {
  public:
-  Audio();
-  ~Audio();
+  virtual ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
-  // Opens the system's output; false leaves the silent layer (no message).
-  bool Open();
-  bool silent() const;
+  // True on the silent layer: nothing is ever heard.
+  virtual bool silent() const = 0;
 
   // flags 0 plays once, non-zero loops. Null when the data cannot be read or decoded.
   SoundHandle LoadSound(const AssetStore& store, std::string_view path, int32_t flags);
@@ -50,21 +55,26 @@ class Audio {
   void PreloadSound(const AssetStore& store, std::string_view path, int32_t flags);
   void FreeSound(SoundHandle& sound);
 
-  Channel CueSound(const SoundHandle& sound);
-  void SetChannelVolume(Channel channel, float volume);  // kept as volume * 4096, truncated
-  void ResumeChannel(Channel channel);
-  void PauseChannel(Channel channel);
-  void StopChannel(Channel channel);
-  bool ChannelPlaying(Channel channel);
+  virtual Channel CueSound(const SoundHandle& sound) = 0;
+  // Kept as volume * 4096, truncated.
+  virtual void SetChannelVolume(Channel channel, float volume) = 0;
+  virtual void ResumeChannel(Channel channel) = 0;
+  virtual void PauseChannel(Channel channel) = 0;
+  virtual void StopChannel(Channel channel) = 0;
+  virtual bool ChannelPlaying(Channel channel) = 0;
 
-  // Mixes the next frames into out (interleaved at the output's format) as the audio thread
-  // would; tests call it on a mixer opened with OpenForTest. `sum`, when as large as out, is
-  // given the plain sum of the channels, before the master stage.
-  void MixForTest(std::span<int16_t> out, std::span<int32_t> sum = {});
-  bool OpenForTest(int32_t rate, int32_t channels);
+ protected:
+  explicit Audio(OutputFormat format);
+  // Joins the decoding still under way; every variant calls it before it lets go of anything.
+  void JoinPreloads();
 
  private:
-  MixerInternals* internals_ = nullptr;
+  struct Preload;
+  OutputFormat format_;
+  std::map<std::string, std::unique_ptr<Preload>, std::less<>> preloads_;
 };
+
+// The system's sound output, or null when there is none (no device, no driver).
+std::unique_ptr<Audio> OpenSystemAudio();
 
 }  // namespace platform

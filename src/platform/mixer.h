@@ -103,4 +103,21 @@ class Mixer {
   std::vector<float> frameGain_;  // audio thread; one block
 };
 
+// A sound layer over a mixer: the system's output (audio.cpp) and the one tests run by hand
+// (audio_manual.h). The mixer works on whole blocks; nothing here is called per sample.
+class MixerAudio : public Audio {
+ public:
+  bool silent() const override { return false; }
+  Channel CueSound(const SoundHandle& sound) override;
+  void SetChannelVolume(Channel channel, float volume) override;
+  void ResumeChannel(Channel channel) override;
+  void PauseChannel(Channel channel) override;
+  void StopChannel(Channel channel) override;
+  bool ChannelPlaying(Channel channel) override;
+
+ protected:
+  MixerAudio(int32_t rate, int32_t channels);
+  Mixer mixer_;
+};
+
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/audio_manual.h"
+#include "platform/audio_silent.h"
 #include "platform/clock_scripted.h"
 #include "platform/display_scripted.h"
 
@@ -48,6 +50,16 @@ std::unique_ptr<ModeList> MakeModeList(const PlatformOptions& options) {
   return DesktopModes();
 }
 
+std::unique_ptr<Audio> MakeAudio(const PlatformOptions& options) {
+  if (options.manualMixRate > 0 && ManualMixOk(options.manualMixRate, options.manualMixChannels))
+    return std::make_unique<ManualAudio>(options.manualMixRate, options.manualMixChannels);
+  if (options.openAudio) {
+    QuietStandardError quiet;
+    if (std::unique_ptr<Audio> system = OpenSystemAudio()) return system;
+  }
+  return std::make_unique<SilentAudio>();
+}
+
 }  // namespace
 
 SdlSession::SdlSession(const PlatformOptions& options) {
@@ -86,12 +98,9 @@ Platform::Platform(const PlatformOptions& options)
       clock(*clock_),
       files(options.folder),
       display(clock, MakeModeList(options)),
-      draw(display) {
-  if (options.openAudio) {
-    QuietStandardError quiet;
-    audio.Open();
-  }
-}
+      draw(display),
+      audio_(MakeAudio(options)),
+      audio(*audio_) {}
 
 Platform::~Platform() = default;
 

@@ -21,7 +21,10 @@ struct PlatformOptions {
   std::string folder = ".";    // where "config" and "scores" live
   bool scriptedClock = false;  // tests and replays: a ScriptedClock (clock_scripted.h)
   bool initVideo = true;       // SDL video (input events, display)
-  bool openAudio = true;       // try the system's sound output
+  bool openAudio = true;       // try the system's sound output; else the silent layer
+  // Tests: a mixer run by hand at this rate instead (ManualAudio, audio_manual.h).
+  int32_t manualMixRate = 0;
+  int32_t manualMixChannels = 2;
   // Tests: this mode list instead of the desktops' (GivenModes, display_scripted.h).
   std::optional<std::vector<DisplayMode>> modes;
 };
@@ -56,7 +59,12 @@ class Platform {
   Input input;
   Display display;
   Draw draw;
-  Audio audio;
+
+ private:
+  std::unique_ptr<Audio> audio_;  // made last, after the display, as it always was
+
+ public:
+  Audio& audio;
 };
 
 }  // namespace platform

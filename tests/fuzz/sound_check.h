@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/audio.h"
+#include "platform/audio_manual.h"
 
 inline void CheckPcm(const platform::Pcm& pcm, int32_t maxChannels) {
   FUZZ_CHECK(pcm.channels >= 1 && pcm.channels <= maxChannels);
@@ -24,9 +24,7 @@ inline void CheckThroughMixer(std::span<const uint8_t> bytes, const std::string&
   constexpr int32_t kRate = 44100;
   constexpr size_t kBlock = 1024;
   constexpr int64_t kMostBlocks = 64;
-  static platform::Audio audio;  // one mixer for the whole run, as in the game
-  static const bool open = audio.OpenForTest(kRate, 2);
-  if (!open) return;
+  static platform::ManualAudio audio(kRate, 2);  // one mixer for the whole run, as in the game
   std::unique_ptr<platform::Pcm> pcm = platform::DecodeWav(bytes);
   if (!pcm) pcm = platform::DecodeOgg(bytes);
   platform::AssetStore store;
@@ -45,11 +43,11 @@ inline void CheckThroughMixer(std::span<const uint8_t> bytes, const std::string&
     audio.ResumeChannel(channel);
     // One block more for the mixer to notice the end.
     const int64_t blocks = (length + static_cast<int64_t>(kBlock) - 1) / kBlock + 1;
-    for (int64_t b = 0; b < std::min(blocks, kMostBlocks); ++b) audio.MixForTest(out);
+    for (int64_t b = 0; b < std::min(blocks, kMostBlocks); ++b) audio.Mix(out);
     if (flags == 0 && blocks <= kMostBlocks) FUZZ_CHECK(!audio.ChannelPlaying(channel));
     if (flags != 0) FUZZ_CHECK(audio.ChannelPlaying(channel));
     audio.StopChannel(channel);
-    audio.MixForTest(out);
+    audio.Mix(out);
     FUZZ_CHECK(!audio.ChannelPlaying(channel));
     audio.FreeSound(sound);
   }

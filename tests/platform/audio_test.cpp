@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/audio_manual.h"
+#include "platform/audio_silent.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
 #include "shell/game.h"
@@ -61,9 +63,10 @@ class SoundStore {
   AssetStore store_;
 };
 
+// A mixer run by hand, mono at 8000 Hz unless told otherwise.
 class MixerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(audio.OpenForTest(8000, 1)); }
+  explicit MixerTest(int32_t rate = 8000) : audio(rate, 1) {}
 
   // A 16-bit mono sound at the mixer's own rate, so its samples reach the output unchanged.
   SoundHandle Load(const std::vector<int32_t>& samples, int32_t flags = 0) {
@@ -79,12 +82,17 @@ class MixerTest : public ::testing::Test {
   }
   std::vector<int16_t> Mix(size_t frames) {
     std::vector<int16_t> out(frames, 12345);
-    audio.MixForTest(out);
+    audio.Mix(out);
     return out;
   }
 
-  Audio audio;
+  ManualAudio audio;
   SoundStore sounds;
+};
+
+class MixerAt44100Test : public MixerTest {
+ protected:
+  MixerAt44100Test() : MixerTest(44100) {}
 };
 
 TEST_F(MixerTest, CuedIsSilentResumeStartsAtFirstSamplePauseKeepsPosition) {
@@ -221,8 +229,7 @@ TEST_F(MixerTest, Holds4095ChannelsAtOnce) {
 
 // Each sound keeps its own pitch: its length on the output follows from its own rate.
 TEST(AudioConvert, SoundsPlayAtTheirOwnRateOnTheOutput) {
-  Audio audio;
-  ASSERT_TRUE(audio.OpenForTest(44100, 2));
+  ManualAudio audio(44100, 2);
   SoundStore sounds;
   for (uint32_t rate : {8000u, 11025u, 22100u, 44100u, 48000u}) {
     const int32_t frames = static_cast<int32_t>(rate / 10);  // 0.1 s
@@ -234,7 +241,7 @@ TEST(AudioConvert, SoundsPlayAtTheirOwnRateOnTheOutput) {
     size_t played = 0, loud = 0;
     std::vector<int16_t> out(2 * 512);
     for (int pass = 0; pass < 100 && audio.ChannelPlaying(c); ++pass) {
-      audio.MixForTest(out);
+      audio.Mix(out);
       played += out.size() / 2;
       for (size_t i = 0; i < out.size(); i += 2) {
         EXPECT_EQ(out[i], out[i + 1]);               // mono reaches both sides alike
@@ -346,18 +353,17 @@ TEST(DecodeOgg, PiecesDecodedSideBySideGiveTheSameSamplesAsOneDecode) {
 }
 
 // Frames a sound lasts on the mixer: one frame a pass until its channel ends.
-size_t PlayedFrames(Audio& audio, const SoundHandle& sound) {
+size_t PlayedFrames(ManualAudio& audio, const SoundHandle& sound) {
   const Channel c = audio.CueSound(sound);
   audio.ResumeChannel(c);
   std::vector<int16_t> frame(2);
   size_t frames = 0;
-  for (; audio.ChannelPlaying(c) && frames < 10'000'000; ++frames) audio.MixForTest(frame);
+  for (; audio.ChannelPlaying(c) && frames < 10'000'000; ++frames) audio.Mix(frame);
   return frames;
 }
 
 TEST(SoundCatalogue, EveryEffectHasItsFormatAndLength) {
-  Audio audio;
-  ASSERT_TRUE(audio.OpenForTest(44100, 2));
+  ManualAudio audio(44100, 2);
   AssetStore store;
   for (const EmbeddedAsset& a : EmbeddedAssets()) store.Register(a.path, a.data, a.size);
   struct Entry {
@@ -389,8 +395,7 @@ TEST(SoundCatalogue, EveryEffectHasItsFormatAndLength) {
 }
 
 TEST(AudioLoad, PreloadedSoundIsTakenByItsLoad) {
-  Audio audio;
-  ASSERT_TRUE(audio.OpenForTest(8000, 1));
+  ManualAudio audio(8000, 1);
   SoundStore sounds;
   const std::string good = sounds.Add(WavBytes(8000, 1, 16, {9, 8, 7}));
   std::vector<uint8_t> cut = WavBytes(8000, 1, 16, {9, 8, 7});
@@ -404,7 +409,7 @@ TEST(AudioLoad, PreloadedSoundIsTakenByItsLoad) {
   ASSERT_NE(s, nullptr);
   audio.ResumeChannel(audio.CueSound(s));
   std::vector<int16_t> out(4);
-  audio.MixForTest(out);
+  audio.Mix(out);
   EXPECT_EQ(out, Samples({9, 8, 7, 9}));  // the flags of the load apply: it loops
   // A second load of the path decodes afresh.
   EXPECT_NE(audio.LoadSound(sounds.store(), good, 0), nullptr);
@@ -415,18 +420,17 @@ TEST(AudioLoad, PreloadedSoundIsTakenByItsLoad) {
 TEST(AudioLoad, SoundsAreReadFromDiskOutsideTheStore) {
   TempFolder dir;
   dir.Write("beep.wav", AsString(WavBytes(8000, 1, 8, {200, 56})));
-  Audio audio;
-  ASSERT_TRUE(audio.OpenForTest(8000, 1));
+  ManualAudio audio(8000, 1);
   const SoundHandle s = audio.LoadSound(AssetStore{}, dir.File("beep.wav"), 0);
   ASSERT_NE(s, nullptr);
   audio.ResumeChannel(audio.CueSound(s));
   std::vector<int16_t> out(3);
-  audio.MixForTest(out);
+  audio.Mix(out);
   EXPECT_EQ(out, Samples({72 * 256, -72 * 256, 0}));
 }
 
 TEST(AudioSilent, LoadsAndChecksButNothingPlays) {
-  Audio audio;  // never opened: no sound output
+  SilentAudio audio;
   EXPECT_TRUE(audio.silent());
   SoundStore sounds;
   const SoundHandle s = audio.LoadSound(sounds.store(), sounds.Add(WavBytes(8000, 1, 16, {1})), 1);
@@ -444,9 +448,6 @@ TEST(AudioSilent, LoadsAndChecksButNothingPlays) {
   audio.PauseChannel(a);
   audio.StopChannel(b);
   EXPECT_FALSE(audio.ChannelPlaying(b));
-  std::vector<int16_t> out(8, 3);
-  audio.MixForTest(out);
-  EXPECT_EQ(out, std::vector<int16_t>(8, 0));
 }
 
 // Sets environment variables for one scope and puts back what was there.
@@ -552,8 +553,7 @@ std::vector<int32_t> Sine(int32_t rate, int32_t frames, double hertz, double amp
 
 double Db(double powerRatio) { return 10.0 * std::log10(powerRatio); }
 
-TEST_F(MixerTest, APileUpOfHeldTonesIsLouderButNotDistorted) {
-  ASSERT_TRUE(audio.OpenForTest(44100, 1));
+TEST_F(MixerAt44100Test, APileUpOfHeldTonesIsLouderButNotDistorted) {
   // A tone that fills its bins exactly, at two thirds of full scale: alone it passes the
   // master stage untouched; three of it would clip hard without the limiter.
   const double hertz = 44100.0 * 40 / 8192;
@@ -578,8 +578,7 @@ TEST_F(MixerTest, APileUpOfHeldTonesIsLouderButNotDistorted) {
 }
 
 TEST(AudioConvert, A5kHzSineAt22100HzGainsNoImageAbove11kHzAt44100) {
-  Audio audio;
-  ASSERT_TRUE(audio.OpenForTest(44100, 1));
+  ManualAudio audio(44100, 1);
   SoundStore sounds;
   const SoundHandle s = audio.LoadSound(
       sounds.store(), sounds.Add(WavBytes(22100, 1, 16, Sine(22100, 44200, 5000, 16000))), 0);
@@ -587,7 +586,7 @@ TEST(AudioConvert, A5kHzSineAt22100HzGainsNoImageAbove11kHzAt44100) {
   const Channel c = audio.CueSound(s);
   audio.ResumeChannel(c);
   std::vector<int16_t> out(88200);
-  audio.MixForTest(out);
+  audio.Mix(out);
   const std::vector<double> power = PowerSpectrum(std::span(out).subspan(27000, 32768));
   const size_t band = 11000 * 32768 / 44100;
   const double sine = *std::max_element(power.begin(), power.begin() + static_cast<long>(band));
@@ -602,8 +601,7 @@ TEST(AudioConvert, TheMusicLoopsWithoutAGapAtEveryOutputRate) {
   AssetStore store;
   for (const EmbeddedAsset& a : EmbeddedAssets()) store.Register(a.path, a.data, a.size);
   for (const int32_t rate : {48000, 32000, 96000}) {
-    Audio audio;
-    ASSERT_TRUE(audio.OpenForTest(rate, 2));
+    ManualAudio audio(rate, 2);
     const SoundHandle music = audio.LoadSound(store, "incbin::music/thefly.ogg", 1);
     ASSERT_NE(music, nullptr) << rate;
     const size_t frames = (size_t{10010880} * static_cast<size_t>(rate) + 22050) / 44100;
@@ -612,7 +610,7 @@ TEST(AudioConvert, TheMusicLoopsWithoutAGapAtEveryOutputRate) {
     audio.ResumeChannel(c);
     // Once through, and 4096 frames into the second time.
     std::vector<int16_t> out((frames + 4096) * 2);
-    audio.MixForTest(out);
+    audio.Mix(out);
     constexpr size_t kAround = 4096;
     for (size_t i = 0; i < 2 * kAround; ++i)
       ASSERT_EQ(out[i], out[2 * frames + i])

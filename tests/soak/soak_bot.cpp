@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "devices/saved_files.h"
-#include "platform/clock_scripted.h"
 #include "devices/sound.h"
+#include "platform/clock_scripted.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
 #include "presentation/star.h"
@@ -70,8 +70,7 @@ uint64_t FullHash(const Game& g) {
 // are pixel-exact), font widths, sounds on the silent output, stars, a table that a short
 // game can enter, the music playing.
 struct SoakWorld : TestWorld {
-  SoakWorld(int32_t seed, int32_t mixerRate) : TestWorld({.seed = seed}) {
-    if (mixerRate > 0 && !pf.audio.OpenForTest(mixerRate, 2)) return;
+  SoakWorld(int32_t seed, int32_t mixerRate) : TestWorld({.seed = seed, .mixRate = mixerRate}) {
     loaded = LoadAllImages(g) && LoadSounds(g);
     MeasureFont(g);
     for (int32_t i = 0; i < 10; ++i) {

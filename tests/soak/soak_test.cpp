@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio_manual.h"
 #include "platform/mixer.h"
 #include "shell/game.h"
 #include "soak/soak_bot.h"
@@ -115,7 +116,7 @@ TEST(SoakSound, ABusyMinuteWithTheMusicNeverClips) {
     const size_t at = out.size();
     out.resize(due);
     sum.resize(due);
-    g.pf.audio.MixForTest(std::span(out).subspan(at), std::span(sum).subspan(at));
+    platform::Manual(g.pf.audio).Mix(std::span(out).subspan(at), std::span(sum).subspan(at));
   };
   const SoakFigures f = RunSoak(kSeed, kTicksPerMinute, options);
   ASSERT_EQ(f.fault, "");

@@ -20,6 +20,7 @@ struct TestWorldOptions {
   bool video = false;  // SDL video on its headless driver (needed to open the display)
   bool audio = false;  // try a sound output (SDL_AUDIODRIVER picks the driver)
   int32_t seed = 1;
+  int32_t mixRate = 0;  // above 0: a stereo mixer the test runs by hand (ManualAudio)
   std::optional<std::vector<platform::DisplayMode>> modes{};  // the desktops' when not given
 };
 
@@ -62,6 +63,7 @@ struct TestWorld {
     p.scriptedClock = true;
     p.initVideo = o.video;
     p.openAudio = o.audio;
+    p.manualMixRate = o.mixRate;
     p.modes = o.modes;
     return p;
   }

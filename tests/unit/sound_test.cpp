@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio_manual.h"
 #include "platform/platform.h"
 #include "shell/game.h"
 #include "support/test_world.h"
@@ -23,6 +24,8 @@ platform::PlatformOptions NoDevices() {
   platform::PlatformOptions options;
   options.initVideo = false;
   options.openAudio = false;
+  options.manualMixRate = 8000;  // mixed by hand, mono
+  options.manualMixChannels = 1;
   return options;
 }
 
@@ -30,7 +33,6 @@ platform::PlatformOptions NoDevices() {
 // too is a WAV here: a loader goes by the bytes, not the name), mixed at 8000 Hz mono.
 struct SoundWorld {
   explicit SoundWorld(int broken = -1) : pf(NoDevices()), g(pf) {
-    pf.audio.OpenForTest(8000, 1);
     for (size_t i = 0; i < kPaths.size(); ++i) {
       const int32_t v = 1000 * static_cast<int32_t>(i + 1);
       bytes[i] = WavBytes(8000, 1, 16, std::vector<int32_t>(i == 7 ? 5 : 3, v));
@@ -40,7 +42,7 @@ struct SoundWorld {
   }
   std::vector<int16_t> Mix(size_t frames) {
     std::vector<int16_t> out(frames);
-    pf.audio.MixForTest(out);
+    platform::Manual(pf.audio).Mix(out);
     return out;
   }
 
