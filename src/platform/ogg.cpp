@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -189,14 +190,23 @@ std::unique_ptr<Pcm> DecodeOgg(std::span<const uint8_t> bytes, int32_t threads) 
         ov_pcm_tell(&decoder.vf) == from + static_cast<int64_t>(streamed / channels);
     ok[static_cast<size_t>(piece)] = read && !tooLong && done == wanted && inStep;
   };
+  auto decodePiece = [&](int64_t piece) {
+    Decoder decoder(bytes);
+    if (decoder.open) decode(decoder, piece);
+  };
   std::vector<std::thread> workers;
-  for (int64_t piece = 1; piece < pieces; ++piece) {
-    workers.emplace_back([&, piece] {
-      Decoder decoder(bytes);
-      if (decoder.open) decode(decoder, piece);
-    });
+  workers.reserve(static_cast<size_t>(pieces - 1));
+  int64_t started = 1;
+  // When the system gives no more threads (a process limit), this thread decodes the rest.
+  for (; started < pieces; ++started) {
+    try {
+      workers.emplace_back(decodePiece, started);
+    } catch (const std::system_error&) {
+      break;
+    }
   }
   decode(first, 0);
+  for (int64_t piece = started; piece < pieces; ++piece) decodePiece(piece);
   for (std::thread& worker : workers) worker.join();
   for (const char pieceOk : ok)
     if (!pieceOk) return nullptr;

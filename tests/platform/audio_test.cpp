@@ -4,6 +4,7 @@
 #include "platform/audio.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/audio_manual.h"
@@ -23,6 +25,7 @@
 #include "platform/mixer.h"
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "support/child.h"
 #include "support/test_world.h"
 #include "support/wav_bytes.h"
 
@@ -350,6 +353,32 @@ TEST(DecodeOgg, PiecesDecodedSideBySideGiveTheSameSamplesAsOneDecode) {
     ASSERT_NE(pieces, nullptr) << threads;
     EXPECT_TRUE(pieces->samples == whole->samples) << threads << " pieces";
   }
+}
+
+// A process limit leaves no thread to be had: the calling thread decodes every piece, and the
+// music loads all the same. Root is not held to the limit, so the child becomes nobody first.
+TEST(DecodeOgg, WithoutWorkerThreadsTheCallingThreadDecodesEveryPiece) {
+  const std::span<const uint8_t> music = Embedded("music/thefly.ogg");
+  const auto whole = DecodeOgg(music, 1);
+  ASSERT_NE(whole, nullptr);
+  AssetStore store;
+  store.Register("music/thefly.ogg", music.data(), music.size());
+  const ChildEnd end = InChild(geteuid() == 0 ? kNobody : geteuid(), [&] {
+    const rlimit one{1, 1};  // this process alone
+    if (setrlimit(RLIMIT_NPROC, &one) != 0) return 4;
+    try {
+      std::thread([] {}).join();
+      return 5;  // threads could still be had: the limit did not hold
+    } catch (const std::system_error&) {
+    }
+    const auto pcm = DecodeOgg(music, 8);
+    if (!pcm || pcm->samples != whole->samples) return 6;
+    Audio audio;
+    if (!audio.OpenForTest(44100, 2)) return 7;
+    audio.PreloadSound(store, "incbin::music/thefly.ogg", 1);
+    return audio.LoadSound(store, "incbin::music/thefly.ogg", 1) ? 0 : 8;
+  });
+  EXPECT_TRUE(end.ok()) << end.what();
 }
 
 // Frames a sound lasts on the mixer: one frame a pass until its channel ends.
