@@ -186,6 +186,7 @@ void Draw::PrepareImage(const Image& image) {
 }
 
 void Draw::DrawImage(const Image& image, float x, float y, int32_t frame) {
+  ++imagesDrawn_;
   const DrawState state{blend_,
                         static_cast<uint8_t>(r_),
                         static_cast<uint8_t>(g_),

@@ -32,6 +32,8 @@ class Draw {
   int32_t alpha8() const { return alpha8_; }
   float scaleX() const { return sx_; }
   float scaleY() const { return sy_; }
+  // How many image frames have been drawn so far: tests weigh what a screen costs by it.
+  int64_t imagesDrawn() const { return imagesDrawn_; }
 
   // Frame `frame` with the handle on (x, y); fractions allowed. Filtered or nearest by the
   // image's flags; sampling never crosses into a neighbouring frame of the strip.
@@ -55,6 +57,7 @@ class Draw {
   float alpha_ = 1.0f;
   int32_t alpha8_ = 255;
   float sx_ = 1.0f, sy_ = 1.0f;
+  int64_t imagesDrawn_ = 0;
 };
 
 }  // namespace platform

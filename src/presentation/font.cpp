@@ -1,6 +1,8 @@
 // The proportional bitmap font, measured from its own picture, and the eight score digits.
 #include "presentation/font.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "presentation/graphics.h"
@@ -10,6 +12,7 @@ namespace {
 constexpr int32_t kSpace = 37;
 constexpr int32_t kSpaceWidth = 6;  // the space cell is empty, so it gets a width of its own
 constexpr int32_t kHalfCell = 8;
+constexpr int64_t kCanvasWidth = 1024;
 constexpr int32_t kDigitWidth = 32;
 constexpr size_t kScoreDigits = 8;
 }  // namespace
@@ -43,19 +46,30 @@ int32_t CharIndex(char ch) {
 }
 
 int32_t GetFontWidth(const Game& g, std::string_view text) {
-  int32_t width = 0;
-  for (char ch : text) width += g.fontWidth[CharIndex(ch)];
-  return width;
+  // A text wider than any integer can say (a name read from "scores" may be any length) is
+  // as wide as the largest one.
+  constexpr int64_t kWidest = std::numeric_limits<int32_t>::max();
+  int64_t width = 0;
+  for (char ch : text) {
+    width += g.fontWidth[CharIndex(ch)];
+    if (width >= kWidest) return static_cast<int32_t>(kWidest);
+  }
+  return static_cast<int32_t>(width);
 }
 
 void DrawFont(Game& g, std::string_view text, int32_t x, int32_t y, int32_t centreX,
               int32_t centreY) {
-  if (centreX != 0) x -= GetFontWidth(g, text) / 2;
+  int64_t pen = x;
+  if (centreX != 0) pen -= GetFontWidth(g, text) / 2;
   if (centreY != 0) y -= kHalfCell;
+  // Glyphs hang to the right of the pen, so once it passes the canvas's right edge nothing
+  // more can be seen (unless they are mirrored): a name of any length costs one line of text.
+  const bool mirrored = g.pf.draw.scaleX() < 0.0f;
   for (char ch : text) {
+    if (pen >= kCanvasWidth && !mirrored) break;
     const int32_t glyph = CharIndex(ch);
-    DrawImage(g, g.images.imgFont, static_cast<float>(x), static_cast<float>(y), glyph);
-    x += g.fontWidth[glyph];
+    DrawImage(g, g.images.imgFont, static_cast<float>(pen), static_cast<float>(y), glyph);
+    pen += g.fontWidth[glyph];
   }
 }
 

@@ -188,6 +188,31 @@ TEST_P(Screens, TitleShowsTheTableInYellowWithItsColumnsAligned) {
     EXPECT_EQ(c.Count({0, 176 + 24 * i, 1024, 184 + 24 * i}, kYellow), 0);
 }
 
+// A name of any length may come from "scores". The title screen with a megabyte-long name
+// looks exactly as with the part of it that reaches past the edge, and draws no more glyphs.
+TEST_P(Screens, AnOverlongNameIsDrawnOnlyAsFarAsTheCanvasReaches) {
+  w.g.gameMode = Title;
+  auto frame = [&](const std::string& name) {
+    w.g.hiNames[0] = name;
+    w.g.hiNames[9] = name;
+    const int64_t before = w.pf.draw.imagesDrawn();
+    ComposeFrame(w.g);
+    return std::make_pair(w.pf.draw.imagesDrawn() - before, w.pf.draw.ReadCanvas());
+  };
+  // From x = 478, 40 glyphs of 20 px reach past 1024; "MW" alternate so that cut-offs show.
+  std::string fits;
+  while (fits.size() < 40) fits += "MW";
+  std::string huge;
+  while (huge.size() < (1u << 20)) huge += "MW";
+  const auto [fitsDraws, fitsCanvas] = frame(fits);
+  const auto [hugeDraws, hugeCanvas] = frame(huge);
+  EXPECT_EQ(hugeDraws, fitsDraws);
+  EXPECT_TRUE(hugeCanvas == fitsCanvas);
+  // And the frame is no dearer than one with a short name by more than a line of glyphs.
+  const auto [shortDraws, shortCanvas] = frame("MW");
+  EXPECT_LT(fitsDraws - shortDraws, 2 * 1024 / 4);
+}
+
 TEST_P(Screens, TitleTextsStandInTheirColoursAndPlaces) {
   struct Case {
     const char* what;
