@@ -263,8 +263,8 @@ class Desktops final : public ModeList {
     for (int i = 0, n = video ? SDL_GetNumVideoDisplays() : 0; i < n; ++i) {
       SDL_DisplayMode desktop;
       if (SDL_GetDesktopDisplayMode(i, &desktop) != 0) continue;
-      desktops.push_back({desktop.w, desktop.h, desktop.format != 0 ? DepthOf(desktop.format) : 32,
-                          desktop.refresh_rate});
+      // A desktop whose pixels SDL cannot name (an 8-bit palette screen) offers no depth.
+      desktops.push_back({desktop.w, desktop.h, DepthOf(desktop.format), desktop.refresh_rate});
     }
     return CanvasModes(desktops, kCanvasWidth, kCanvasHeight);
   }

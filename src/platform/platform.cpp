@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/audio_manual.h"
 #include "platform/audio_silent.h"
@@ -60,6 +62,17 @@ std::unique_ptr<Audio> MakeAudio(const PlatformOptions& options) {
   return std::make_unique<SilentAudio>();
 }
 
+// Why no desktop could be had: one was named but did not answer, or none was named at all.
+std::string UnreachableDesktop() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* named = std::getenv(variable);
+    if (named != nullptr && *named != 0)
+      return std::string("the display \"") + named + "\" named by " + variable +
+             " could not be reached";
+  }
+  return "no X11 or Wayland desktop was found";
+}
+
 }  // namespace
 
 SdlSession::SdlSession(const PlatformOptions& options) {
@@ -85,7 +98,7 @@ SdlSession::SdlSession(const PlatformOptions& options) {
     if (invisible && (asked == nullptr || *asked == 0)) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       video = false;
-      videoError = "no X11 or Wayland desktop was found";
+      videoError = UnreachableDesktop();
     }
   }
 }

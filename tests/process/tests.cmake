@@ -22,6 +22,13 @@ add_test(NAME process.no_desktop
   COMMAND ${fatal} $<TARGET_FILE:krellix> exact
           "Krellix needs a display, but no video device could be started (no X11 or Wayland desktop was found)."
           none)
+add_test(NAME process.unreachable_desktop
+  COMMAND ${fatal} $<TARGET_FILE:krellix> exact
+          "Krellix needs a display, but no video device could be started (the display \":231\" named by DISPLAY could not be reached)."
+          unreachable)
+add_test(NAME process.eight_bit_screen
+  COMMAND ${fatal} $<TARGET_FILE:krellix> exact
+          "This game requires a graphics card that supports at least 16 bit graphics!" xvfb8)
 add_test(NAME process.missing_picture
   COMMAND ${fatal} $<TARGET_FILE:krellix_broken_png> exact "One or more graphics files missing!"
           offscreen)
@@ -29,5 +36,6 @@ add_test(NAME process.broken_wav
   COMMAND ${fatal} $<TARGET_FILE:krellix_broken_wav> exact "Failed to load sound files!" offscreen)
 add_test(NAME process.broken_ogg
   COMMAND ${fatal} $<TARGET_FILE:krellix_broken_ogg> exact "Failed to load sound files!" offscreen)
-set_tests_properties(process.no_display process.no_desktop process.missing_picture process.broken_wav
-                     process.broken_ogg PROPERTIES TIMEOUT 120)
+set_tests_properties(process.no_display process.no_desktop process.unreachable_desktop
+                     process.eight_bit_screen process.missing_picture process.broken_wav
+                     process.broken_ogg PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
