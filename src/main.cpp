@@ -4,8 +4,11 @@
 #include "shell/startup.h"
 
 int main() {
-  platform::Files::MakeAppDirCurrent();
-  platform::Platform platform(platform::PlatformOptions{});
+  platform::KeepStandardStreamsOpen();
+  platform::PlatformOptions options;
+  // Without its own folder the game keeps nothing, rather than write wherever it was started.
+  if (!platform::Files::MakeAppDirCurrent()) options.folder.clear();
+  platform::Platform platform(options);
   Game game(platform);
   return RunGame(game);
 }

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -15,6 +17,59 @@ namespace {
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder == ".") return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A link is followed only when it belongs to us or to the owner of the folder it lies in: in a
+// folder others may write, a link someone else planted there would otherwise send the game's
+// bytes into any file the player may write (the rule the system itself keeps in shared folders).
+bool MayFollow(const struct stat& link, const std::string& folder) {
+  if (link.st_uid == geteuid()) return true;
+  struct stat dir {};
+  return stat(folder.c_str(), &dir) == 0 && link.st_uid == dir.st_uid;
+}
+
+// The file a name finally stands for, following links; none for a link that may not be
+// followed, cannot be read or goes round in circles.
+std::optional<std::string> FinalFile(std::string path) {
+  constexpr int kMostLinks = 40;
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    const std::string folder = FolderOf(path);
+    if (!MayFollow(st, folder)) return std::nullopt;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return std::nullopt;
+    target.resize(static_cast<size_t>(n));
+    path = target.front() == '/' ? target : Join(folder, target);
+  }
+  return std::nullopt;
+}
+
+// A file made for us alone: it must not exist yet, not even as a link.
+int CreateNew(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+// Gives the new file the old one's owner, group and mode; false when they cannot be given.
+bool GiveBack(int fd, const struct stat& old) {
+  struct stat now {};
+  if (fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      fchown(fd, old.st_uid, old.st_gid) != 0)
+    return false;
+  return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
 class FileReadStream final : public ReadStream {
@@ -45,7 +100,8 @@ class FileReadStream final : public ReadStream {
   FILE* f_;
 };
 
-// Writes go to a temporary file beside the target; CloseFile renames it into place.
+// Writes go to a temporary file beside the target, which CloseFile renames into place; with
+// no temporary file they go straight into the target.
 class FileWriteStream final : public WriteStream {
  public:
   FileWriteStream(FILE* f, std::string tempPath, std::string targetPath)
@@ -53,16 +109,15 @@ class FileWriteStream final : public WriteStream {
   ~FileWriteStream() override {
     if (f_) {
       std::fclose(f_);
-      std::remove(temp_.c_str());
+      if (!temp_.empty()) unlink(temp_.c_str());
     }
   }
 
   void WriteInt(int32_t value) override {
     const auto v = static_cast<uint32_t>(value);
-    const unsigned char bytes[4] = {static_cast<unsigned char>(v >> 24),
-                                    static_cast<unsigned char>(v >> 16),
-                                    static_cast<unsigned char>(v >> 8),
-                                    static_cast<unsigned char>(v)};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+        static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
     Put(bytes, 4);
   }
 
@@ -77,8 +132,9 @@ class FileWriteStream final : public WriteStream {
     bool ok = ok_ && std::fflush(f_) == 0 && fsync(fileno(f_)) == 0;
     ok = (std::fclose(f_) == 0) && ok;
     f_ = nullptr;
+    if (temp_.empty()) return ok;
     if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok) std::remove(temp_.c_str());
+    if (!ok) unlink(temp_.c_str());
     return ok;
   }
 
@@ -97,31 +153,65 @@ class FileWriteStream final : public WriteStream {
 Files::Files(std::string folder) : folder_(std::move(folder)) {}
 
 std::unique_ptr<ReadStream> Files::ReadFile(const std::string& name) const {
-  const std::string path = Join(folder_, name);
+  if (folder_.empty()) return nullptr;
+  const std::optional<std::string> path = FinalFile(Join(folder_, name));
+  // Only a regular file is read: a pipe or a device would stop the game waiting on it.
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
+  if (!path || lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const int fd = open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
   return std::make_unique<FileReadStream>(f);
 }
 
 std::unique_ptr<WriteStream> Files::WriteFile(const std::string& name) const {
-  const std::string path = Join(folder_, name);
-  // A file the player made read-only stays untouched, as it would without the rename.
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || access(path.c_str(), W_OK) != 0))
-    return nullptr;
-  // One temporary name per file: what a killed save left behind is simply written over.
-  const std::string temp = Join(folder_, "." + name + ".tmp");
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  FILE* f = fdopen(fd, "wb");
-  if (!f) {
+  if (folder_.empty()) return nullptr;
+  // A link is followed to the file it names, and that file is the one replaced: the link stays.
+  const std::optional<std::string> path = FinalFile(Join(folder_, name));
+  if (!path) return nullptr;
+  struct stat old {};
+  const bool exists = lstat(path->c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return nullptr;
+  // Anything but a regular file is left alone, and so is a file the player made read-only.
+  if (exists && (!S_ISREG(old.st_mode) || access(path->c_str(), W_OK) != 0)) return nullptr;
+
+  // The new bytes go to a file of our own beside the old one, made new for this save: never
+  // an existing file, never through a link someone left under that name.
+  const std::string temp = Join(FolderOf(*path), "." + BaseOf(*path) + ".tmp");
+  int fd = CreateNew(temp);
+  // What a killed save left behind is cleared away, if we may.
+  if (fd < 0 && errno == EEXIST && unlink(temp.c_str()) == 0) fd = CreateNew(temp);
+  if (fd >= 0 && exists && !GiveBack(fd, old)) {
     close(fd);
-    std::remove(temp.c_str());
+    unlink(temp.c_str());
+    fd = -1;
+  }
+  if (fd >= 0) {
+    if (FILE* f = fdopen(fd, "wb")) return std::make_unique<FileWriteStream>(f, temp, *path);
+    close(fd);
+    unlink(temp.c_str());
     return nullptr;
   }
-  return std::make_unique<FileWriteStream>(f, temp, path);
+
+  // No file of our own can be made there (a folder the player may not write, a stale
+  // temporary file, an owner we could not give the file back to): the old file is written
+  // over where it stands, keeping its owner and mode.
+  fd = exists ? open(path->c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
+              : CreateNew(*path);
+  if (fd < 0) return nullptr;
+  struct stat now {};
+  const bool same = fstat(fd, &now) == 0 && S_ISREG(now.st_mode) &&
+                    (!exists || (now.st_dev == old.st_dev && now.st_ino == old.st_ino));
+  FILE* f = same && ftruncate(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FileWriteStream>(f, std::string(), *path);
 }
 
 void CloseFile(std::unique_ptr<ReadStream> stream) { stream.reset(); }

@@ -2,6 +2,8 @@
 // bare names relative to one folder: the application folder in the game, a temporary folder
 // in tests. A written file first goes to a temporary name in the same folder and is renamed
 // over the old one when closed, so a crash, a kill or a full disk never leaves half a file.
+// A name that is a link stands for the file the link names. Only regular files are read or
+// written. With no folder at all (the empty name) nothing is read and nothing is written.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -16,9 +18,11 @@ class Files {
  public:
   explicit Files(std::string folder = ".");
 
-  // None when the file cannot be opened (missing, no permission).
+  // None when the file cannot be opened (missing, no permission, not a regular file).
   std::unique_ptr<ReadStream> ReadFile(const std::string& name) const;
-  // None when the file cannot be created. The old file stays whole until CloseFile succeeds.
+  // None when the file cannot be created. The old file stays whole until CloseFile succeeds,
+  // and the new one keeps its owner and mode; where no new file can be made beside it with
+  // them, the old file is emptied and written where it stands.
   std::unique_ptr<WriteStream> WriteFile(const std::string& name) const;
 
   const std::string& folder() const { return folder_; }

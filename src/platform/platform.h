@@ -17,8 +17,12 @@
 
 namespace platform {
 
+// Reopens any of the standard streams that were closed at launch on the null device, so that
+// no file or connection the game opens later takes their place. Called first thing in main.
+void KeepStandardStreamsOpen();
+
 struct PlatformOptions {
-  std::string folder = ".";    // where "config" and "scores" live
+  std::string folder = ".";    // where "config" and "scores" live; empty: nowhere
   bool scriptedClock = false;  // tests and replays: a ScriptedClock (clock_scripted.h)
   bool initVideo = true;       // SDL video (input events, display)
   bool openAudio = true;       // try the system's sound output; else the silent layer

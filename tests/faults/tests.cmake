@@ -1,7 +1,15 @@
-# Faults from outside: a write cut short or killed, a flood of typed characters, a joypad
-# pulled out (in the one test binary), and the real program in a folder it may not write.
+# Faults from outside: a write cut short or killed, odd things in a shared folder, a flood of
+# typed characters, a joypad pulled out (in the one test binary), and the real program in a
+# folder it may not write, without its folder, and started with its standard streams closed.
 target_sources(krellix_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/saved_files_faults_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/shared_folder_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/input_faults_test.cpp)
 add_test(NAME faults.unwritable_folder
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/unwritable_folder.sh $<TARGET_FILE:krellix>)
 set_tests_properties(faults.unwritable_folder PROPERTIES TIMEOUT 120)
+add_test(NAME faults.no_app_folder
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/no_app_folder.sh $<TARGET_FILE:krellix>)
+add_test(NAME faults.closed_streams
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/closed_streams.sh $<TARGET_FILE:krellix>)
+set_tests_properties(faults.no_app_folder faults.closed_streams PROPERTIES TIMEOUT 120
+                     SKIP_RETURN_CODE 77)

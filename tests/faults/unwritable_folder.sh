@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # unwritable_folder.sh <program>
 # Runs a copy of the program as an unprivileged user in an application folder it may read but
-# not write, beside a "config" and a "scores" of an earlier run, and asks it to quit with
-# SIGTERM after a few seconds. The game must shut down in order: status 0, nothing on either
-# stream, no file created, the two old files as they were.
+# not write, beside a "config" and a "scores" of an earlier run that it may not write either,
+# and asks it to quit with SIGTERM after a few seconds. The game must shut down in order:
+# status 0, nothing on either stream, no file created, the two old files as they were.
 set -u
 source "$(cd "$(dirname "$0")/../support" && pwd)/quit.sh"
 program=$1
@@ -26,6 +26,7 @@ if [[ $(id -u) -eq 0 ]]; then
   chmod 644 "$dir/config" "$dir/scores"
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 else
+  chmod 444 "$dir/config" "$dir/scores"
   chmod 555 "$dir"
   as_user=()
 fi
