@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/canvas.h"
 #include "presentation/graphics.h"
 #include "shell/game.h"
 
@@ -12,7 +13,6 @@ namespace {
 constexpr int32_t kSpace = 37;
 constexpr int32_t kSpaceWidth = 6;  // the space cell is empty, so it gets a width of its own
 constexpr int32_t kHalfCell = 8;
-constexpr int64_t kCanvasWidth = 1024;
 constexpr int32_t kDigitWidth = 32;
 constexpr size_t kScoreDigits = 8;
 }  // namespace
@@ -66,7 +66,7 @@ void DrawFont(Game& g, std::string_view text, int32_t x, int32_t y, int32_t cent
   // more can be seen (unless they are mirrored): a name of any length costs one line of text.
   const bool mirrored = g.pf.draw.scaleX() < 0.0f;
   for (char ch : text) {
-    if (pen >= kCanvasWidth && !mirrored) break;
+    if (pen >= platform::kCanvasWidth && !mirrored) break;
     const int32_t glyph = CharIndex(ch);
     DrawImage(g, g.images.imgFont, static_cast<float>(pen), static_cast<float>(y), glyph);
     pen += g.fontWidth[glyph];
