@@ -25,7 +25,14 @@ cd "$start"
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy unshare -m --propagation private \
   sh -c 'mount -t tmpfs none /proc && exec "$0"' "$app/krellix" \
   >"$logs/out" 2>"$logs/err" </dev/null &
-quit_orderly $! 60 || fail "the program ended before it was asked to, or not in time: $(cat "$logs/err")"
+pid=$!
+# The shell and unshare come first: wait until the game itself runs under that process.
+for _ in $(seq 600); do
+  [[ "$(readlink "/proc/$pid/exe")" == "$app/krellix" ]] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+quit_orderly "$pid" 60 || fail "the program ended before it was asked to, or not in time: $(cat "$logs/err")"
 status=$quit_status
 
 [[ $status -eq 0 ]] || fail "exit status $status, expected 0; stderr: $(cat "$logs/err")"
