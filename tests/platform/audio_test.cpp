@@ -373,8 +373,7 @@ TEST(DecodeOgg, WithoutWorkerThreadsTheCallingThreadDecodesEveryPiece) {
     }
     const auto pcm = DecodeOgg(music, 8);
     if (!pcm || pcm->samples != whole->samples) return 6;
-    Audio audio;
-    if (!audio.OpenForTest(44100, 2)) return 7;
+    ManualAudio audio(44100, 2);
     audio.PreloadSound(store, "incbin::music/thefly.ogg", 1);
     return audio.LoadSound(store, "incbin::music/thefly.ogg", 1) ? 0 : 8;
   });
