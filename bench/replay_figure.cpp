@@ -27,7 +27,7 @@ std::vector<double> ReplayTickTimes(int64_t ticks) {
   std::vector<double> samples;
   samples.reserve(size_t(ticks));
   // The start of a game waits for Space to be let go: let it go while the wait polls.
-  w.pf.input.SetEventSource([&](platform::Input& in) {
+  w.input.SetPoll([&](platform::ScriptedInput& in) {
     if (g.gameMode == Title) in.Feed({platform::InputEvent::kKeyUp, 32, false});
   });
   for (int64_t t = 0; t < ticks; ++t) {

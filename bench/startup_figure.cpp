@@ -70,6 +70,7 @@ int StartupChild(int64_t execNs, int64_t skipMs) {
   TempFolder folder;
   platform::PlatformOptions options;
   options.folder = folder.path();
+  options.scriptedInput = true;  // the skip is handed in
   platform::Platform pf(options);
   Game g(pf);
   int64_t firstFlipNs = 0, lastFlipNs = 0, skipNs = 0;
@@ -79,7 +80,7 @@ int StartupChild(int64_t execNs, int64_t skipMs) {
   });
   int pumps = 0;
   int64_t pumpNs[2] = {0, 0};  // the last two key reads: the intro's waits poll until they end
-  pf.input.SetEventSource([&](platform::Input& in) {
+  platform::Scripted(pf.input).SetPoll([&](platform::ScriptedInput& in) {
     ++pumps;
     pumpNs[0] = pumpNs[1];
     pumpNs[1] = MonotonicNs();
@@ -94,14 +95,14 @@ int StartupChild(int64_t execNs, int64_t skipMs) {
   // The intro ends with its skip, or else with the last poll of its last wait (the key read
   // after it is start-up's own flush).
   const int64_t introEndNs = skipNs != 0 ? skipNs : pumpNs[0];
-  pf.input.SetEventSource(nullptr);
+  platform::Scripted(pf.input).SetPoll(nullptr);
   Render(g);
   const int64_t titleNs = lastFlipNs;
 
   // A few seconds of the title and of play, then the peak resident memory of the whole run.
   for (int i = 0; i < 100; ++i) RunFrame(g);
-  pf.input.Feed({platform::InputEvent::kKeyDown, 32, false});
-  pf.input.Feed({platform::InputEvent::kKeyUp, 32, false});
+  platform::Scripted(pf.input).Feed({platform::InputEvent::kKeyDown, 32, false});
+  platform::Scripted(pf.input).Feed({platform::InputEvent::kKeyUp, 32, false});
   for (int i = 0; i < 200; ++i) RunFrame(g);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/input_scripted.h"
+
 namespace platform {
 
 struct InputInternals {
@@ -187,18 +189,18 @@ void Input::Pump() {
           const bool repeat = e.key.repeat != 0;
           if (code >= 0) TakeKey(code, down, repeat);
           const int32_t c = down ? ControlCharOf(e.key.keysym.sym) : 0;
-          if (c != 0) Feed({InputEvent::kChar, c, repeat});
+          if (c != 0) Take({InputEvent::kChar, c, repeat});
           continue;  // a release keeps the run of releases going
         }
         case SDL_TEXTINPUT:
-          DecodeUtf8(e.text.text, [this](int32_t c) { Feed({InputEvent::kChar, c, false}); });
+          DecodeUtf8(e.text.text, [this](int32_t c) { Take({InputEvent::kChar, c, false}); });
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             for (int32_t code : in.releasedJustNow) in.heldAcross[static_cast<size_t>(code)] = true;
             for (size_t k = 0; k < in.down.size(); ++k)
               in.heldAcross[k] = in.heldAcross[k] || in.down[k];
-            Feed({InputEvent::kFocus, 0, false});
+            Take({InputEvent::kFocus, 0, false});
           } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             // SDL sends presses of the modifiers that are down as the focus comes back (held
             // through an Alt-Tab, say): those are held across too.
@@ -208,11 +210,11 @@ void Input::Pump() {
               const int32_t code = KeyCodeOf(static_cast<SDL_Scancode>(sc));
               if (state[sc] != 0 && code >= 0) in.heldAcross[static_cast<size_t>(code)] = true;
             }
-            Feed({InputEvent::kFocus, 0, false});
+            Take({InputEvent::kFocus, 0, false});
           }
           break;
         case SDL_QUIT:
-          Feed({InputEvent::kQuit, 0, false});
+          Take({InputEvent::kQuit, 0, false});
           break;
         default:
           break;
@@ -220,7 +222,7 @@ void Input::Pump() {
       in.releasedJustNow.clear();
     }
   }
-  if (source_) source_(*this);
+  if (script_ != nullptr) script_->Poll();
   internals_->pumping = false;
 }
 
@@ -231,11 +233,11 @@ void Input::TakeKey(int32_t code, bool down, bool repeat) {
   if (!down) {
     in.heldAcross[k] = false;
     in.releasedJustNow.push_back(code);
-    Feed({InputEvent::kKeyUp, code, repeat});
+    Take({InputEvent::kKeyUp, code, repeat});
     return;
   }
   in.releasedJustNow.clear();
-  if (!in.heldAcross[k]) Feed({InputEvent::kKeyDown, code, repeat});
+  if (!in.heldAcross[k]) Take({InputEvent::kKeyDown, code, repeat});
 }
 
 void Input::AwaitEvent(int32_t ms) {
@@ -255,7 +257,7 @@ int32_t Input::KeyHit(int32_t key) {
 
 void Input::FlushKeys() {
   Pump();
-  Feed({InputEvent::kFocus, 0, false});  // a change of focus clears the same way
+  Take({InputEvent::kFocus, 0, false});  // a change of focus clears the same way
 }
 
 int32_t Input::GetChar() {
@@ -266,7 +268,7 @@ int32_t Input::GetChar() {
   return c;
 }
 
-void Input::Feed(const InputEvent& e) {
+void Input::Take(const InputEvent& e) {
   switch (e.kind) {
     case InputEvent::kKeyDown:
       if (e.code >= 0 && e.code < 256 && !e.repeat && !held_[e.code]) {
@@ -290,7 +292,5 @@ void Input::Feed(const InputEvent& e) {
       break;
   }
 }
-
-void Input::SetEventSource(std::function<void(Input&)> source) { source_ = std::move(source); }
 
 }  // namespace platform

@@ -2,12 +2,12 @@
 // and the intro. Every keyboard call first takes in the system's pending events (once the
 // display is open); every joypad call first samples its port. Key codes follow the game's
 // table (letters as capitals, Space 32, Escape 27, arrows 37-40, left Alt 164, ...), by
-// physical key position. Tests and replays feed events directly through Feed().
+// physical key position. Tests and replays hand events in through the scripted input beside
+// it (input_scripted.h).
 #pragma once
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 
 #include "platform/joypad.h"
 
@@ -20,6 +20,7 @@ struct InputEvent {
 };
 
 struct InputInternals;  // SDL's text input and the keys as SDL reported them
+class ScriptedInput;
 
 class Input {
  public:
@@ -42,15 +43,8 @@ class Input {
   // on a key does not spin; returns at once while the system's events are not read.
   void AwaitEvent(int32_t ms);
 
-  // Takes one event as if the system had sent it (tests, replays).
-  void Feed(const InputEvent& event);
-  // Called at the start of every keyboard call, after the system's queue has been read, when
-  // set (a replay's script, a test's scripted key releases).
-  void SetEventSource(std::function<void(Input&)> source);
   // Reads the system's events; only once the display is open (set by start-up).
   void EnableSystemEvents(bool on) { systemEvents_ = on; }
-  // Replaces a port's device reading (tests and replays without a device).
-  void SetJoyOverride(int32_t port, const JoyState* state) { joypads_.SetOverride(port, state); }
 
   // A quit request from the system (window closed, SIGTERM) has arrived.
   bool QuitRequested() const { return quitRequested_; }
@@ -61,10 +55,13 @@ class Input {
  private:
   void Pump();
   void TakeKey(int32_t code, bool down, bool repeat);  // a key event from the system
+  void Take(const InputEvent& event);
+  friend class ScriptedInput;
+  friend ScriptedInput& Scripted(Input& input);
   std::array<uint8_t, 256> held_{};
   std::array<int32_t, 256> hits_{};
   std::deque<int32_t> chars_;
-  std::function<void(Input&)> source_;
+  ScriptedInput* script_ = nullptr;  // attached by the platform for tests and replays
   bool systemEvents_ = false;
   bool quitRequested_ = false;
   Joypads joypads_;

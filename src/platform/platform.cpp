@@ -14,6 +14,7 @@
 #include "platform/audio_silent.h"
 #include "platform/clock_scripted.h"
 #include "platform/display_scripted.h"
+#include "platform/input_scripted.h"
 
 namespace platform {
 namespace {
@@ -123,6 +124,7 @@ Platform::Platform(const PlatformOptions& options)
       clock_(MakeClock(options)),
       clock(*clock_),
       files(options.folder),
+      inputScript_(options.scriptedInput ? std::make_unique<ScriptedInput>(input) : nullptr),
       display(clock, MakeModeList(options)),
       draw(display),
       audio_(MakeAudio(options)),

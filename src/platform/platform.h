@@ -23,6 +23,7 @@ void KeepStandardStreamsOpen();
 
 struct PlatformOptions {
   std::string folder = ".";    // where "config" and "scores" live; empty: nowhere
+  bool scriptedInput = false;  // tests and replays: a ScriptedInput (input_scripted.h)
   bool scriptedClock = false;  // tests and replays: a ScriptedClock (clock_scripted.h)
   bool initVideo = true;       // SDL video (input events, display)
   bool openAudio = true;       // try the system's sound output; else the silent layer
@@ -61,6 +62,11 @@ class Platform {
   Files files;
   AssetStore assets;
   Input input;
+
+ private:
+  std::unique_ptr<ScriptedInput> inputScript_;  // attached to input when asked for
+
+ public:
   Display display;
   Draw draw;
 

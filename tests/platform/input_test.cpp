@@ -24,11 +24,13 @@
 namespace {
 
 using platform::Input;
+using platform::ScriptedInput;
 
 struct SdlInput : ::testing::Test {
   TempFolder folder;
   platform::Platform pf{Options(folder.path())};
   Input& in = pf.input;
+  ScriptedInput& script = platform::Scripted(pf.input);
 
   SdlInput() {
     in.EnableSystemEvents(true);
@@ -39,6 +41,7 @@ struct SdlInput : ::testing::Test {
     platform::PlatformOptions o;
     o.folder = dir;
     o.scriptedClock = true;
+    o.scriptedInput = true;
     o.openAudio = false;
     return o;
   }
@@ -271,15 +274,15 @@ TEST_F(SdlInput, SystemEventsWaitUntilEnabledAndAnEventSourceAddsToThem) {
   EXPECT_EQ(in.KeyDown(32), 1);
 
   int32_t calls = 0;
-  in.SetEventSource([&](Input& input) {
+  script.SetPoll([&](ScriptedInput& input) {
     calls += 1;
     // Runs after the system's queue, and may read keys without taking events in again.
-    if (input.KeyDown(88) != 0) input.Feed({platform::InputEvent::kChar, '!', false});
+    if (in.KeyDown(88) != 0) input.Feed({platform::InputEvent::kChar, '!', false});
   });
   Key(SDL_SCANCODE_X, true);
   EXPECT_EQ(in.GetChar(), '!');
   EXPECT_EQ(calls, 1);
-  in.SetEventSource(nullptr);
+  script.SetPoll(nullptr);
 }
 
 // The game's two waits (Space held at the start of a game, P held after pausing) end on the
@@ -561,19 +564,19 @@ TEST_F(SdlInput, AnOverrideIsSampledAndCountedLikeADevice) {
   platform::JoyState joy;
   joy.axes[0] = -0.25f;
   joy.buttons = 1u << 1;
-  in.SetJoyOverride(0, &joy);
+  script.SetJoy(0, &joy);
   EXPECT_EQ(in.JoyX(0), -0.25f);
   EXPECT_EQ(in.JoyDown(1, 0), 1);
   EXPECT_EQ(in.JoyHit(1, 0), 1);
   joy.buttons = 0;  // the override is a copy: this changes nothing yet
   EXPECT_EQ(in.JoyDown(1, 0), 1);
-  in.SetJoyOverride(0, &joy);
+  script.SetJoy(0, &joy);
   in.JoyX(0);
   joy.buttons = 1u << 1;
-  in.SetJoyOverride(0, &joy);
+  script.SetJoy(0, &joy);
   EXPECT_EQ(in.JoyHit(1, 0), 1);
   // Lifted, the port reads its device again: none here.
-  in.SetJoyOverride(0, nullptr);
+  script.SetJoy(0, nullptr);
   EXPECT_EQ(in.JoyX(0), 0.0f);
   EXPECT_EQ(in.JoyDown(1, 0), 0);
 }

@@ -498,7 +498,7 @@ TEST_P(Screens, IntroCrossFadeShowsTheOutgoingPictureOverTheIncoming) {
   w.clock.Set(0);
   int32_t lastPoll = 0;
   int delays = 0;
-  w.pf.input.SetEventSource([&](platform::Input& input) {
+  w.input.SetPoll([&](platform::ScriptedInput& input) {
     const int32_t now = w.pf.clock.MilliSecs();
     if (now - lastPoll >= 10) ++delays;  // a fade frame's Delay(10) came between
     if (delays == 50) input.Feed({platform::InputEvent::kKeyDown, 27, false});
@@ -506,7 +506,7 @@ TEST_P(Screens, IntroCrossFadeShowsTheOutgoingPictureOverTheIncoming) {
     w.clock.Advance(1);
   });
   RunIntro(w.g);
-  w.pf.input.SetEventSource(nullptr);
+  w.input.SetPoll(nullptr);
   ASSERT_EQ(delays, 50);
   const Canvas c{w.pf.draw.ReadCanvas()};
 

@@ -93,9 +93,9 @@ class SoakPlayer {
     platform::Scripted(g_.pf.clock).Set(kStartMs);
     g_.systemTime = kStartMs;
     g_.gameTime = kStartMs;
-    g_.pf.input.SetEventSource([this](platform::Input& in) { Poll(in); });
+    platform::Scripted(g_.pf.input).SetPoll([this](platform::ScriptedInput& in) { Poll(in); });
   }
-  ~SoakPlayer() { g_.pf.input.SetEventSource({}); }
+  ~SoakPlayer() { platform::Scripted(g_.pf.input).SetPoll({}); }
   SoakPlayer(const SoakPlayer&) = delete;
   SoakPlayer& operator=(const SoakPlayer&) = delete;
 
@@ -136,7 +136,7 @@ class SoakPlayer {
   // ---- Keys -------------------------------------------------------------------------------
 
   void Feed(platform::InputEvent::Kind kind, int32_t code) {
-    g_.pf.input.Feed({kind, code, false});
+    platform::Scripted(g_.pf.input).Feed({kind, code, false});
   }
   // Down now, up `ms` later (at once for 0: a hit that is never seen held).
   void Hold(int32_t key, int32_t ms) {
@@ -145,7 +145,7 @@ class SoakPlayer {
   }
   void Later(int32_t ms, platform::InputEvent e) {
     if (ms <= 0) {
-      g_.pf.input.Feed(e);
+      platform::Scripted(g_.pf.input).Feed(e);
       return;
     }
     const Timed t{Now() + ms, e};
@@ -172,14 +172,14 @@ class SoakPlayer {
 
   void FeedDue() {
     while (!pending_.empty() && pending_.front().at <= Now()) {
-      g_.pf.input.Feed(pending_.front().event);
+      platform::Scripted(g_.pf.input).Feed(pending_.front().event);
       pending_.erase(pending_.begin());
       pollsThisTick_ = 0;  // something changed: a wait may be over
     }
   }
 
   // Inside every key read of the game, ticks and busy waits alike.
-  void Poll(platform::Input& in) {
+  void Poll(platform::ScriptedInput& in) {
     Peaks();
     if (pollFrame_ != f_.frames || pollTick_ != g_.logicCount) {
       pollFrame_ = f_.frames;

@@ -57,13 +57,13 @@ Replay::Replay(Game& g, ReplayScript script) : g_(g), script_(std::move(script))
   platform::Scripted(g_.pf.clock).Set(kStartMs);
   g_.systemTime = kStartMs;
   g_.gameTime = kStartMs;
-  g_.pf.input.SetEventSource([this](platform::Input& input) { Poll(input); });
-  g_.pf.input.SetJoyOverride(0, &joy_);
+  platform::Scripted(g_.pf.input).SetPoll([this](platform::ScriptedInput& input) { Poll(input); });
+  platform::Scripted(g_.pf.input).SetJoy(0, &joy_);
 }
 
 Replay::~Replay() {
-  g_.pf.input.SetEventSource({});
-  g_.pf.input.SetJoyOverride(0, nullptr);
+  platform::Scripted(g_.pf.input).SetPoll({});
+  platform::Scripted(g_.pf.input).SetJoy(0, nullptr);
 }
 
 int32_t Replay::elapsedMs() const { return g_.MilliSecs() - kStartMs; }
@@ -78,7 +78,7 @@ int32_t Replay::NextFrameAt() const {
 }
 
 void Replay::FeedDue() {
-  platform::Input& input = g_.pf.input;
+  platform::ScriptedInput& input = platform::Scripted(g_.pf.input);
   const int32_t now = elapsedMs();
   const std::vector<ReplayEvent>& events = script_.events();
   while (next_ < events.size() && events[next_].at <= now) {
@@ -96,13 +96,13 @@ void Replay::FeedDue() {
         break;
       case ReplayEvent::kJoy:
         joy_ = e.joy;
-        input.SetJoyOverride(0, &joy_);
+        input.SetJoy(0, &joy_);
         break;
     }
   }
 }
 
-void Replay::Poll(platform::Input& input) {
+void Replay::Poll(platform::ScriptedInput& input) {
   if (pollFrame_ != frames_ || pollTick_ != g_.logicCount) {
     pollFrame_ = frames_;
     pollTick_ = g_.logicCount;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
+#include "platform/input_scripted.h"
 
 struct Game;
 
@@ -75,7 +75,7 @@ class Replay {
 
  private:
   void FeedDue();
-  void Poll(platform::Input& input);
+  void Poll(platform::ScriptedInput& input);
   int32_t NextFrameAt() const;
 
   Game& g_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock_scripted.h"
+#include "platform/input_scripted.h"
 #include "platform/platform.h"
 #include "shell/game.h"
 #include "shell/startup.h"
@@ -61,6 +62,7 @@ struct TestWorld {
     platform::PlatformOptions p;
     p.folder = dir;
     p.scriptedClock = true;
+    p.scriptedInput = true;
     p.initVideo = o.video;
     p.openAudio = o.audio;
     p.manualMixRate = o.mixRate;
@@ -68,14 +70,15 @@ struct TestWorld {
     return p;
   }
 
-  void Press(int32_t key) { pf.input.Feed({platform::InputEvent::kKeyDown, key, false}); }
-  void Release(int32_t key) { pf.input.Feed({platform::InputEvent::kKeyUp, key, false}); }
+  void Press(int32_t key) { input.Feed({platform::InputEvent::kKeyDown, key, false}); }
+  void Release(int32_t key) { input.Feed({platform::InputEvent::kKeyUp, key, false}); }
   void Type(const std::string& text) {
-    for (unsigned char c : text) pf.input.Feed({platform::InputEvent::kChar, c, false});
+    for (unsigned char c : text) input.Feed({platform::InputEvent::kChar, c, false});
   }
 
   TempFolder folder;  // made before the platform, removed after it
   platform::Platform pf;
   Game g;
   platform::ScriptedClock& clock = platform::Scripted(pf.clock);  // the test moves time
+  platform::ScriptedInput& input = platform::Scripted(pf.input);  // and hands in events
 };

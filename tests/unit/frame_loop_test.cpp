@@ -63,7 +63,7 @@ TEST(FrameLoop, AClockThatGoesBackDuringTheTicksRestartsFromTheNewReading) {
   // The title's first key read sets the clock back in the middle of the frame's ticks.
   w.g.gameMode = Title;
   int polls = 0;
-  w.pf.input.SetEventSource([&](platform::Input&) {
+  w.input.SetPoll([&](platform::ScriptedInput&) {
     if (++polls == 1) w.clock.Set(100);
   });
   RunFrameLogic(w.g);
@@ -99,7 +99,7 @@ TEST(FrameLoop, QuitInTheFirstTickLetsTheFramesOtherTicksRun) {
 TEST(FrameLoop, AQuitRequestFromTheSystemEndsTheFrameLoop) {
   TestWorld w;
   w.g.gameMode = Playing;
-  w.pf.input.Feed({platform::InputEvent::kQuit, 0, false});
+  w.input.Feed({platform::InputEvent::kQuit, 0, false});
   EXPECT_TRUE(RunFrameLogic(w.g));
 }
 

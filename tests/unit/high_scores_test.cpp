@@ -81,7 +81,7 @@ TEST(NameEntry, LowerCaseTurnsUpperAndOnlyTheFontsCharactersAreTaken) {
   EXPECT_FALSE(w.Keys("0. &9"));
   EXPECT_EQ(w.name(), "XY-Z0. &9");
   // A character code past 8 bits is no letter of the set, whatever its low byte.
-  w.pf.input.Feed({platform::InputEvent::kChar, 0x141, false});
+  w.input.Feed({platform::InputEvent::kChar, 0x141, false});
   EXPECT_FALSE(NameEntryStep(w.g));
   EXPECT_EQ(w.name(), "XY-Z0. &9");
 }

@@ -22,7 +22,7 @@ IntroRun RunIntroScripted(TestWorld& w, int32_t key, int32_t pressAt) {
   IntroRun run;
   w.clock.Set(0);
   bool pressed = false;
-  w.pf.input.SetEventSource([&](platform::Input& input) {
+  w.input.SetPoll([&](platform::ScriptedInput& input) {
     const int32_t now = w.pf.clock.MilliSecs();
     run.polls.push_back(now);
     if (key != 0 && !pressed && now >= pressAt) {
@@ -32,7 +32,7 @@ IntroRun RunIntroScripted(TestWorld& w, int32_t key, int32_t pressAt) {
     w.clock.Advance(1);
   });
   RunIntro(w.g);
-  w.pf.input.SetEventSource(nullptr);
+  w.input.SetPoll(nullptr);
   run.end = w.pf.clock.MilliSecs();
 
   // A gap of 10 ms or more is a fade frame's Delay. A fade's Delays follow each other with at
@@ -103,7 +103,7 @@ TEST(Intro, EscapeIsAskedFirstAndSpaceOnlyWhenEscapeWasNotHit) {
   TestWorld w;
   w.clock.Set(0);
   int polls = 0;
-  w.pf.input.SetEventSource([&](platform::Input& input) {
+  w.input.SetPoll([&](platform::ScriptedInput& input) {
     if (++polls == 2) {  // the first check of the first wait, after the flush
       input.Feed({platform::InputEvent::kKeyDown, 27, false});
       input.Feed({platform::InputEvent::kKeyDown, 32, false});
@@ -112,7 +112,7 @@ TEST(Intro, EscapeIsAskedFirstAndSpaceOnlyWhenEscapeWasNotHit) {
   });
   RunIntro(w.g);
   EXPECT_EQ(polls, 2);
-  w.pf.input.SetEventSource(nullptr);
+  w.input.SetPoll(nullptr);
   EXPECT_EQ(w.pf.input.KeyHit(32), 1);  // left for start-up's own flush
 }
 
@@ -123,7 +123,7 @@ namespace {
 TEST(Intro, AQuitRequestFromTheSystemEndsItLikeASkip) {
   TestWorld w;
   w.clock.Set(0);
-  w.pf.input.SetEventSource([&](platform::Input& input) {
+  w.input.SetPoll([&](platform::ScriptedInput& input) {
     if (w.pf.clock.MilliSecs() == 300) input.Feed({platform::InputEvent::kQuit, 0, false});
     w.clock.Advance(1);
   });

@@ -18,7 +18,7 @@ constexpr int32_t kSpace = 32, kEscape = 27, kM = 77, kJ = 74, kP = 80, kAlt = 1
 struct PollCounter {
   int32_t polls = 0;
   void ReleaseAt(TestWorld& w, int32_t at, int32_t key, bool quit = false) {
-    w.pf.input.SetEventSource([this, at, key, quit](platform::Input& in) {
+    w.input.SetPoll([this, at, key, quit](platform::ScriptedInput& in) {
       if (++polls != at) return;
       if (quit)
         in.Feed({platform::InputEvent::kQuit, 0, false});
@@ -64,10 +64,10 @@ TEST(Title, AJoypadButtonStartsOnlyWhileTheJoypadIsOn) {
     for (int32_t enabled : {0, 1}) {
       TestWorld w;
       platform::JoyState joy;
-      w.pf.input.SetJoyOverride(0, &joy);
+      w.input.SetJoy(0, &joy);
       w.pf.input.JoyHit(0, 0);  // a sample with the buttons up
       joy.buttons = 1u << button;
-      w.pf.input.SetJoyOverride(0, &joy);
+      w.input.SetJoy(0, &joy);
       w.g.joypadEnable = enabled;
       ModeLogic(w.g);
       if (enabled && w.g.gameMode != Playing && w.pf.input.JoyDown(button, 0) == 0)
@@ -162,7 +162,7 @@ TEST(Playing, PressingLeftAltDuringThePWaitEndsItAndAClosedWindowToo) {
     alien::CreateAll(w.g);
     w.Press(kP);
     int32_t polls = 0;
-    w.pf.input.SetEventSource([&](platform::Input& in) {
+    w.input.SetPoll([&](platform::ScriptedInput& in) {
       if (++polls != 30) return;
       if (quit)
         in.Feed({platform::InputEvent::kQuit, 0, false});

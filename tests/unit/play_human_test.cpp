@@ -15,9 +15,9 @@ constexpr int32_t kLeft = 37, kRight = 39, kZ = 90, kX = 88, kSpace = 32;
 bool JoypadReadable(TestWorld& w) {
   platform::JoyState probe;
   probe.axes[0] = 0.5f;
-  w.pf.input.SetJoyOverride(0, &probe);
+  w.input.SetJoy(0, &probe);
   const bool readable = w.pf.input.JoyX(0) == 0.5f;
-  w.pf.input.SetJoyOverride(0, nullptr);
+  w.input.SetJoy(0, nullptr);
   return readable;
 }
 
@@ -76,7 +76,7 @@ TEST(Cannon, StickHasAnOpenDeadZoneOfFiveHundredthsAndIgnoresTheKeys) {
     platform::JoyState joy;
     joy.axes[0] = c.axis;
     if (!JoypadReadable(w)) GTEST_SKIP() << "the input layer reads no joypad yet";
-    w.pf.input.SetJoyOverride(0, &joy);
+    w.input.SetJoy(0, &joy);
     w.g.joypadEnable = 1;
     w.Press(kRight);  // the keys do nothing in the joypad setting
     w.Press(kX);
@@ -91,7 +91,7 @@ TEST(Cannon, JoypadFiresWithEitherOfItsFirstTwoButtonsAndNotWithSpace) {
     platform::JoyState joy;
     joy.buttons = buttons;
     if (!JoypadReadable(w)) GTEST_SKIP() << "the input layer reads no joypad yet";
-    w.pf.input.SetJoyOverride(0, &joy);
+    w.input.SetJoy(0, &joy);
     w.g.joypadEnable = 1;
     w.Press(kSpace);
     w.g.player.Update(w.g);
