@@ -17,6 +17,7 @@ struct Figure {
 
 struct Run {
   bool quick = false;  // everything once, briefly (CI keeps the benchmarks from rotting)
+  std::string game;    // --game=<path>: another build of the game for the process figures
   std::vector<Figure> figures;
   void Add(Figure f) { figures.push_back(std::move(f)); }
 };
@@ -32,6 +33,7 @@ void ReplayFigure(Run& run);
 void MixFigure(Run& run);
 void StartupFigures(Run& run);
 void PacingFigure(Run& run);
+void ProcessFigures(Run& run);
 
 // The start-up figure's own process (see startup_figure.cpp).
 int StartupChild(int64_t execNs, int64_t skipMs);

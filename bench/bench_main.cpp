@@ -5,8 +5,9 @@
 //   mix      mixing 16 playing channels / one output buffer's duration
 //   startup  start-up and peak memory of a fresh process
 //   pacing   frames paced by the timer against their period
-// --only=<figure> runs one; --quick runs everything once, briefly, so CI keeps the benchmarks
-// from rotting.
+//   process  the real program on an X server: CPU, memory, first frame, against a peer game
+// --only=<figure> runs one; --game=<path> measures another build in the process figures; --quick
+// runs everything once, briefly, so CI keeps the benchmarks from rotting.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
       run.quick = true;
       continue;
     }
+    if (std::strncmp(argv[i], "--game=", 7) == 0) {
+      run.game = argv[i] + 7;
+      continue;
+    }
     if (std::strncmp(argv[i], "--only=", 7) == 0) {
       only = argv[i] + 7;
       continue;
@@ -76,7 +81,8 @@ int main(int argc, char** argv) {
   };
   const Entry figures[] = {{"frame", bench::FrameFigures},     {"tick", bench::TickFigure},
                            {"replay", bench::ReplayFigure},    {"mix", bench::MixFigure},
-                           {"startup", bench::StartupFigures}, {"pacing", bench::PacingFigure}};
+                           {"startup", bench::StartupFigures}, {"pacing", bench::PacingFigure},
+                           {"process", bench::ProcessFigures}};
   for (const Entry& e : figures)
     if (only.empty() || only == e.name) e.measure(run);
   std::printf("\n%-34s %12s %10s %10s  %s\n", "figure", "value", "ratio", "target", "met");

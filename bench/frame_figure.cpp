@@ -8,6 +8,7 @@
 
 #include "bench.h"
 #include "busy_world.h"
+#include "platform/cpu_canvas.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
 #include "presentation/render.h"
@@ -64,11 +65,30 @@ BENCHMARK_CAPTURE(BM_FrameBackground, opengl, "opengl")
 BENCHMARK_CAPTURE(BM_FrameBusy, software, "software")
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameBusy, cpu, "cpu")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameBackground, cpu, "cpu")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FrameBackground, software, "software")
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The CPU canvas's one full-window pass: the canvas scaled into the letterbox of a 1920 x 1080
+// screen (1440 x 1080), bilinear.
+void ScaleFigure(Run& run) {
+  platform::CpuCanvas canvas(1024, 768);
+  std::vector<uint32_t> window(1920 * 1080);
+  pixman_image_t* output =
+      pixman_image_create_bits(PIXMAN_x8r8g8b8, 1920, 1080, window.data(), 1920 * 4);
+  const int passes = run.quick ? 5 : 300;
+  const double start = CpuSeconds();
+  for (int i = 0; i < passes; ++i) canvas.ScaleInto(output, 240, 0, 1440, 1080);
+  const double ms = (CpuSeconds() - start) / passes * 1e3;
+  pixman_image_unref(output);
+  std::printf("frame/cpu: scaling the canvas to 1440 x 1080 %.3f ms\n", ms);
+}
 
 void FrameFigure(Run& run, const char* renderer) {
   FrameWorld fw(renderer);
@@ -101,6 +121,8 @@ void FrameFigure(Run& run, const char* renderer) {
 void FrameFigures(Run& run) {
   FrameFigure(run, "opengl");
   FrameFigure(run, "software");
+  FrameFigure(run, "cpu");
+  ScaleFigure(run);
 }
 
 }  // namespace bench
