@@ -1,5 +1,6 @@
 // Frame cost: CPU time of the whole process (the renderer's own threads included) to compose and
 // present a busy playfield frame, against a frame that draws only the background.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "bench.h"
 #include "busy_world.h"
 #include "platform/cpu_canvas.h"
+#include "platform/sdl_internals.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
 #include "presentation/render.h"
@@ -18,11 +20,20 @@ namespace bench {
 namespace {
 
 struct FrameWorld {
-  explicit FrameWorld(const char* renderer) : w(TestWorldOptions{.video = true}) {
+  // windowW x windowH: the size of the window the canvas is shown in (0: as the display makes
+  // it, the canvas size on the offscreen driver).
+  explicit FrameWorld(const char* renderer, int windowW = 0, int windowH = 0)
+      : w(TestWorldOptions{.video = true}) {
     setenv("SDL_RENDER_DRIVER", renderer, 1);
     ok = w.pf.display.Graphics(1024, 768, 32, 0, 0) && LoadAllImages(w.g);
     unsetenv("SDL_RENDER_DRIVER");
     if (!ok) return;
+    if (windowW > 0) {
+      SDL_Window* window = w.pf.display.internals()->window;
+      SDL_SetWindowFullscreen(window, 0);
+      SDL_SetWindowSize(window, windowW, windowH);
+      SDL_PumpEvents();
+    }
     MeasureFont(w.g);
     MakeBusyPlayfield(w.g);
   }
@@ -65,8 +76,10 @@ BENCHMARK_CAPTURE(BM_FrameBackground, opengl, "opengl")
 BENCHMARK_CAPTURE(BM_FrameBusy, software, "software")
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FrameBusy, cpu, "cpu")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FrameBackground, cpu, "cpu")
+BENCHMARK_CAPTURE(BM_FrameBusy, cpu_canvas_size, "cpu")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameBackground, cpu_canvas_size, "cpu")
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FrameBackground, software, "software")
@@ -90,8 +103,8 @@ void ScaleFigure(Run& run) {
   std::printf("frame/cpu: scaling the canvas to 1440 x 1080 %.3f ms\n", ms);
 }
 
-void FrameFigure(Run& run, const char* renderer) {
-  FrameWorld fw(renderer);
+void FrameFigure(Run& run, const char* renderer, int windowW = 0, int windowH = 0) {
+  FrameWorld fw(renderer, windowW, windowH);
   if (!fw.ok) {
     std::printf("frame/%s: renderer not available\n", renderer);
     return;
@@ -112,16 +125,21 @@ void FrameFigure(Run& run, const char* renderer) {
   }
   busy /= frames;
   background /= frames;
-  run.Add({std::string("frame busy/background, ") + renderer, busy * 1e3, "ms", busy / background,
-           1.25});
-  std::printf("frame/%s: busy %.3f ms, background %.3f ms (CPU time per frame)\n", renderer,
+  const std::string name =
+      std::string(renderer) +
+      (windowW > 0 ? " " + std::to_string(windowW) + "x" + std::to_string(windowH) : "");
+  run.Add({"frame busy/background, " + name, busy * 1e3, "ms", busy / background, 1.25});
+  std::printf("frame/%s: busy %.3f ms, background %.3f ms (CPU time per frame)\n", name.c_str(),
               busy * 1e3, background * 1e3);
 }
 
 void FrameFigures(Run& run) {
   FrameFigure(run, "opengl");
   FrameFigure(run, "software");
+  // The CPU canvas at the canvas size (two full-canvas copies and the sprites), and in a window
+  // of a 1920 x 1080 desktop as the game shows it there (the scaling pass included).
   FrameFigure(run, "cpu");
+  FrameFigure(run, "cpu", 1920, 1080);
   ScaleFigure(run);
 }
 
