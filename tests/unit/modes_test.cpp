@@ -70,8 +70,6 @@ TEST(Title, AJoypadButtonStartsOnlyWhileTheJoypadIsOn) {
       w.input.SetJoy(0, &joy);
       w.g.joypadEnable = enabled;
       ModeLogic(w.g);
-      if (enabled && w.g.gameMode != Playing && w.pf.input.JoyDown(button, 0) == 0)
-        GTEST_SKIP() << "the input layer reads no joypad yet";
       EXPECT_EQ(w.g.gameMode, enabled ? Playing : Title) << button << " " << enabled;
     }
   }

@@ -11,16 +11,6 @@ namespace {
 
 constexpr int32_t kLeft = 37, kRight = 39, kZ = 90, kX = 88, kSpace = 32;
 
-// Until the input layer reads joypads, the override of port 0 reads nothing back.
-bool JoypadReadable(TestWorld& w) {
-  platform::JoyState probe;
-  probe.axes[0] = 0.5f;
-  w.input.SetJoy(0, &probe);
-  const bool readable = w.pf.input.JoyX(0) == 0.5f;
-  w.input.SetJoy(0, nullptr);
-  return readable;
-}
-
 struct Fresh : TestWorld {
   Fresh() { g.player.Reset(g); }
   // Ticks of the cannon alone; returns the ticks (from 0) on which it fired.
@@ -75,7 +65,6 @@ TEST(Cannon, StickHasAnOpenDeadZoneOfFiveHundredthsAndIgnoresTheKeys) {
     Fresh w;
     platform::JoyState joy;
     joy.axes[0] = c.axis;
-    if (!JoypadReadable(w)) GTEST_SKIP() << "the input layer reads no joypad yet";
     w.input.SetJoy(0, &joy);
     w.g.joypadEnable = 1;
     w.Press(kRight);  // the keys do nothing in the joypad setting
@@ -90,7 +79,6 @@ TEST(Cannon, JoypadFiresWithEitherOfItsFirstTwoButtonsAndNotWithSpace) {
     Fresh w;
     platform::JoyState joy;
     joy.buttons = buttons;
-    if (!JoypadReadable(w)) GTEST_SKIP() << "the input layer reads no joypad yet";
     w.input.SetJoy(0, &joy);
     w.g.joypadEnable = 1;
     w.Press(kSpace);
