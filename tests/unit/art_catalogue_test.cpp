@@ -8,12 +8,15 @@
 
 #include "platform/assets.h"
 #include "platform/image.h"
+#include "presentation/graphics.h"
+#include "support/test_world.h"
 
 namespace {
 
 struct Entry {
   const char* file;
-  int32_t width, height;  // the picture
+  std::unique_ptr<platform::Image> Images::*global;  // where the game loads it
+  int32_t width, height;                             // the picture
   int32_t cellW, cellH;
   int32_t frames;
   bool alpha;
@@ -21,23 +24,23 @@ struct Entry {
 };
 
 const Entry kCatalogue[] = {
-    {"logo_lge.png", 480, 320, 480, 320, 1, true, true},
-    {"ship.png", 64, 32, 64, 32, 1, true, true},
-    {"life.png", 32, 16, 32, 16, 1, true, false},
-    {"alien.png", 128, 32, 32, 32, 4, true, true},
-    {"bomb.png", 12, 12, 12, 12, 1, true, true},
-    {"bullet.png", 8, 16, 8, 16, 1, true, true},
-    {"digits.png", 160, 64, 32, 32, 10, true, false},
-    {"font.png", 120, 128, 24, 16, 40, true, false},
-    {"stars.png", 24, 8, 8, 8, 3, true, true},
-    {"explosion.png", 128, 96, 32, 32, 10, true, true},
-    {"title.png", 486, 74, 486, 74, 1, true, true},
-    {"logo_sml.png", 128, 85, 128, 85, 1, true, false},
-    {"presents.png", 332, 56, 332, 56, 1, true, true},
-    {"load_title.png", 458, 200, 458, 200, 1, true, true},
-    {"space.png", 1024, 768, 1024, 768, 1, false, false},
-    {"bonus.png", 64, 64, 32, 32, 4, true, true},
-    {"bonusMasks.png", 64, 64, 32, 32, 4, true, true},
+    {"logo_lge.png", &Images::imgLogoLge, 480, 320, 480, 320, 1, true, true},
+    {"ship.png", &Images::imgPlayer, 64, 32, 64, 32, 1, true, true},
+    {"life.png", &Images::imgLife, 32, 16, 32, 16, 1, true, false},
+    {"alien.png", &Images::imgAlien, 128, 32, 32, 32, 4, true, true},
+    {"bomb.png", &Images::imgBomb, 12, 12, 12, 12, 1, true, true},
+    {"bullet.png", &Images::imgShot, 8, 16, 8, 16, 1, true, true},
+    {"digits.png", &Images::imgDigits, 160, 64, 32, 32, 10, true, false},
+    {"font.png", &Images::imgFont, 120, 128, 24, 16, 40, true, false},
+    {"stars.png", &Images::imgStars, 24, 8, 8, 8, 3, true, true},
+    {"explosion.png", &Images::imgExplosion, 128, 96, 32, 32, 10, true, true},
+    {"title.png", &Images::imgTitle, 486, 74, 486, 74, 1, true, true},
+    {"logo_sml.png", &Images::imgLogo, 128, 85, 128, 85, 1, true, false},
+    {"presents.png", &Images::imgPresents, 332, 56, 332, 56, 1, true, true},
+    {"load_title.png", &Images::imgLoadTitle, 458, 200, 458, 200, 1, true, true},
+    {"space.png", &Images::imgSpace, 1024, 768, 1024, 768, 1, false, false},
+    {"bonus.png", &Images::imgBonus, 64, 64, 32, 32, 4, true, true},
+    {"bonusMasks.png", &Images::imgBonusMasks, 64, 64, 32, 32, 4, true, true},
 };
 
 const Entry& Find(const std::string& file) {
@@ -103,6 +106,24 @@ TEST_F(Art, EveryPictureHasItsSizeColourTypeAndCells) {
                    [&](int32_t, int32_t, uint32_t p) { most = std::max(most, Alpha(p)); });
       EXPECT_GT(most, 0u) << "frame " << f;
     }
+  }
+}
+
+// What the game's own loader gives each picture: its cells, its handle (which places it and
+// its collisions) and its filtering.
+TEST_F(Art, TheGameLoadsEveryPictureWithItsCellsAndHandle) {
+  TestWorld w;
+  ASSERT_TRUE(LoadAllImages(w.g));
+  for (const Entry& e : kCatalogue) {
+    SCOPED_TRACE(e.file);
+    const platform::Image* image = (w.g.images.*e.global).get();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, e.cellW);
+    EXPECT_EQ(image->height, e.cellH);
+    EXPECT_EQ(image->frameCount(), e.frames);
+    EXPECT_EQ(image->handleX, e.centreHandle ? static_cast<float>(e.cellW / 2) : 0.0f);
+    EXPECT_EQ(image->handleY, e.centreHandle ? static_cast<float>(e.cellH / 2) : 0.0f);
+    EXPECT_EQ(image->filtered(), std::string(e.file) != "font.png");
   }
 }
 
