@@ -70,7 +70,8 @@ TEST_F(PlayDraw, TheShieldedCannonIsHalfSeenThenFadesInOverItsLast100Ticks) {
     int32_t shield;
     float alpha;
   };
-  const Case cases[] = {{0, 1.0f}, {1, 0.995f}, {50, 0.75f}, {100, 0.5f}, {101, 0.5f}, {375, 0.5f}};
+  // Near the end of the fade the difference from opaque must still exceed the tolerance.
+  const Case cases[] = {{0, 1.0f}, {10, 0.95f}, {50, 0.75f}, {100, 0.5f}, {101, 0.5f}, {375, 0.5f}};
   w.g.player.Reset(w.g);
   const Box cannon{480, 704, 544, 736};
   const int32_t opaque = Brightest(OnBlack([&] { w.g.player.Draw(w.g); }), cannon);
@@ -82,6 +83,9 @@ TEST_F(PlayDraw, TheShieldedCannonIsHalfSeenThenFadesInOverItsLast100Ticks) {
         << "shield " << c.shield;
     ExpectCleanState("the cannon");
   }
+  // On its last shielded tick (alpha 0.995) the cannon is still a shade short of opaque.
+  w.g.player.shield = 1;
+  EXPECT_LT(Brightest(OnBlack([&] { w.g.player.Draw(w.g); }), cannon), opaque);
 }
 
 TEST_F(PlayDraw, TheCapsulesHighlightShowsAtItsGlowAndNotBelowZero) {
