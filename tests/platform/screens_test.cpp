@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -163,6 +164,42 @@ using DocScreens = ScreenBase;
 // Rows of the bitmap font cell whose top is at y; its ink lies on rows 1 to 14.
 Rect Band(int32_t y) { return {0, y, 1024, y + 16}; }
 
+// A line of capitals and digits fills rows 1 to 14 of its 16-row cell, so the ink of a line
+// whose cell starts at y lies on exactly y + 1 to y + 14. Looked for in a taller band between
+// columns x0 and x1, a line one row off shows.
+void ExpectLineAt(const Canvas& c, int32_t x0, int32_t x1, int32_t y, Rgb colour,
+                  const std::string& what) {
+  const Rect b = c.Bounds({x0, std::max(y - 8, 0), x1, std::min(y + 24, 768)}, colour);
+  EXPECT_EQ(b.y0, y + 1) << what << " at y " << y;
+  EXPECT_EQ(b.y1, y + 14) << what << " at y " << y;
+}
+
+// How many opaque pixels of a picture's frame, with its top left corner at (x, y), do not show
+// on the canvas as they are: none for a picture in its place, most for one a row or a column
+// off. Also the number of opaque pixels, through `opaque`.
+int32_t Misplaced(const Canvas& c, const platform::Image& image, int32_t frame, int32_t x,
+                  int32_t y, int32_t& opaque) {
+  const platform::PixelMap map = platform::LockImage(image, frame);
+  int32_t wrong = 0;
+  opaque = 0;
+  for (int32_t py = 0; py < image.height; ++py)
+    for (int32_t px = 0; px < image.width; ++px) {
+      const uint32_t p = platform::ReadPixel(map, px, py);
+      if ((p >> 24) != 255) continue;
+      ++opaque;
+      if ((c.At(x + px, y + py) & 0xFFFFFF) != (p & 0xFFFFFF)) ++wrong;
+    }
+  platform::UnlockImage(image, frame);
+  return wrong;
+}
+void ExpectPictureAt(const Canvas& c, const platform::Image& image, int32_t frame, int32_t x,
+                     int32_t y, const char* what) {
+  int32_t opaque = 0;
+  const int32_t wrong = Misplaced(c, image, frame, x, y, opaque);
+  ASSERT_GT(opaque, 0) << what;
+  EXPECT_EQ(wrong, 0) << what << ": " << wrong << " of " << opaque << " opaque pixels";
+}
+
 TEST_P(Screens, TitleShowsTheTableInYellowWithItsColumnsAligned) {
   w.g.gameMode = Title;
   const Canvas c = Compose();
@@ -247,10 +284,13 @@ TEST_P(Screens, TitleTextsStandInTheirColoursAndPlaces) {
     expectCentred(k.line1, 524, kMagenta);
     expectCentred(k.line2, 554, kMagenta);
     expectCentred("PRESS M TO TOGGLE MUSIC", 584, kMagenta);
+    ExpectLineAt(c, 0, 1024, 440, kOlive, "LAST SCORE");
+    for (int32_t y : {524, 554, 584}) ExpectLineAt(c, 0, 1024, y, kMagenta, k.what);
     for (int32_t y : {688, 728}) {
       const Rect b = c.Bounds(Band(y), kCyan);
       EXPECT_GE(b.x0, 16) << y;
       EXPECT_LE(b.x0, 19) << y;
+      ExpectLineAt(c, 0, 512, y, kCyan, "credit line");
     }
     ExpectCleanState(w.g, k.what);
   }
@@ -269,6 +309,8 @@ TEST_P(Screens, TitleAndLogoSitWhereTheirHandlesPutThem) {
   EXPECT_FALSE(changed({600, 752, 1024, 768}));  // and from the bottom
   EXPECT_TRUE(changed({512 - tw / 2, 64 - th / 2, 512 + tw / 2, 64 + th / 2}));
   EXPECT_FALSE(changed({0, 0, 1024, 64 - th / 2}));
+  ExpectPictureAt(c, *w.g.images.imgTitle, 0, 512 - tw / 2, 64 - th / 2, "the title");
+  ExpectPictureAt(c, *w.g.images.imgLogo, 0, 1024 - 16 - lw, 768 - 16 - lh, "the logo");
 }
 
 TEST_P(Screens, NameEntryAsksForTheNameInsteadOfTheInstructions) {
@@ -309,6 +351,11 @@ TEST_P(Screens, PlayfieldBarHasGoldDigitsWhiteLabelsAndTheSpareLives) {
   EXPECT_TRUE(c.Drawn({992, 752, 1024, 768}));
   EXPECT_TRUE(c.Drawn({960, 752, 992, 768}));
   EXPECT_FALSE(c.Drawn({600, 752, 960, 768}));
+  ExpectPictureAt(c, *w.g.images.imgLife, 0, 992, 752, "the first spare life");
+  ExpectPictureAt(c, *w.g.images.imgLife, 0, 960, 752, "the second spare life");
+  ExpectLineAt(c, 0, 512, 752, kWhite, "WAVE 1");
+  ExpectLineAt(c, 0, 512, 0, kWhite, "SCORE");
+  ExpectLineAt(c, 512, 1024, 0, kWhite, "HI-SCORE");
   const Rect wave = c.Bounds({0, 752, 512, 768}, kWhite);
   EXPECT_LT(wave.x0, 3);
   EXPECT_LT(wave.x1, GetFontWidth(w.g, "WAVE 1"));
@@ -346,9 +393,10 @@ TEST_P(Screens, PausedAndGameOverCoverTheMiddleRows) {
   StartPlaying(Playing);
   w.g.gamePause = 1;
   Canvas c = Compose();
+  // Centred on row 384: the cell's top half a cell (8 rows) above it.
   Rect b = c.Bounds({0, 64, 1024, 700}, kWhite);  // above the cannon
-  EXPECT_GE(b.y0, 376);
-  EXPECT_LE(b.y1, 391);
+  EXPECT_EQ(b.y0, 377);
+  EXPECT_EQ(b.y1, 390);
   EXPECT_NEAR((b.x0 + b.x1) / 2, 512, 3);
 
   // Game over: yellow on the same rows; no cannon and no spare lives (lives is 0).
@@ -356,8 +404,8 @@ TEST_P(Screens, PausedAndGameOverCoverTheMiddleRows) {
   w.g.player.lives = 0;
   c = Compose();
   b = c.Bounds({0, 64, 1024, 700}, kYellow);
-  EXPECT_GE(b.y0, 376);
-  EXPECT_LE(b.y1, 391);
+  EXPECT_EQ(b.y0, 377);
+  EXPECT_EQ(b.y1, 390);
   EXPECT_NEAR((b.x0 + b.x1) / 2, 512, 3);
   EXPECT_EQ(c.Count({0, 64, 1024, 752}, kWhite), 0);  // not "PAUSED"
   EXPECT_FALSE(
