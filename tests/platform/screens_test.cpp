@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -147,6 +150,28 @@ class ScreenBase : public ::testing::Test {
     const std::filesystem::path dir = std::filesystem::path(KRELLIX_BINARY_DIR) / "screens";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(w.pf.draw.SaveCanvasPng((dir / name).string().c_str())) << name;
+  }
+  // Saves the canvas as build/screens/<name> and compares it, pixel for pixel, with the copy
+  // the docs show. `cmake --build build --target screens` (which sets KRELLIX_SCREENS_UNCOMPARED)
+  // draws them all again and copies them over.
+  void SaveForTheDocs(const char* name) {
+    Save(name);
+    if (std::getenv("KRELLIX_SCREENS_UNCOMPARED") != nullptr) return;
+    const std::string docs = std::string("docs/screens/") + name;
+    const std::string again =
+        " If the change is meant, draw them again: cmake --build build --target screens";
+    std::ifstream in(std::string(KRELLIX_SOURCE_DIR) + "/" + docs, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto shown = platform::DecodePng(bytes);
+    ASSERT_NE(shown, nullptr) << docs << " is missing or damaged." << again;
+    ASSERT_EQ(shown->width, 1024) << docs;
+    ASSERT_EQ(shown->height, 768) << docs;
+    const std::vector<uint32_t> now = w.pf.draw.ReadCanvas();
+    int64_t differ = 0;
+    for (size_t i = 0; i < now.size(); ++i)
+      differ += ((now[i] ^ shown->pixels[i]) & 0xFFFFFF) != 0 ? 1 : 0;
+    EXPECT_EQ(differ, 0) << docs << " differs from the screen drawn now (build/screens/" << name
+                         << ") in " << differ << " pixels." << again;
   }
 
   TestWorld w{{.video = true}};
@@ -592,9 +617,8 @@ TEST_P(Screens, IntroCrossFadeShowsTheOutgoingPictureOverTheIncoming) {
   EXPECT_EQ(w.pf.draw.blend(), platform::kAlphaBlend);
 }
 
-// A formation in view, with a few aliens already shot away.
-void FormationInView(Game& g) {
-  alien::CreateAll(g);
+// The formation brought into view, with a few aliens already shot away.
+void IntoView(Game& g) {
   int32_t left = 1 << 30;
   g.alienList.ForEach([&](alien& a) { left = std::min(left, a.x); });
   int32_t i = 0;
@@ -603,34 +627,54 @@ void FormationInView(Game& g) {
     if (i++ % 7 == 3) g.alienList.Remove(&a);
   });
 }
+void FormationInView(Game& g) {
+  alien::CreateAll(g);
+  IntoView(g);
+}
 
 TEST_F(DocScreens, ScreenshotsForTheDocs) {
   w.g.gameMode = Title;
   w.g.player.score = 48210;
   Compose();
-  Save("title.png");
+  SaveForTheDocs("title.png");
 
   w.g.gameMode = NameEntry;
   w.g.hiScores[2] = 812340;
   w.g.hiNames[2] = "ROSA";
   Compose();
-  Save("name_entry.png");
+  SaveForTheDocs("name_entry.png");
 
+  // Wave 3 cleared 18 s in by the skill shot's first try, as the game itself plays it: the
+  // last alien turns into a capsule, the speed bonus shows with its messages and wave 4 starts.
   StartPlaying(Playing);
-  w.g.wave = 4;
-  FormationInView(w.g);
-  w.g.player.score = 23570;
-  w.g.player.power = 1;
+  w.g.wave = 3;
+  w.g.player.score = 19567;
+  alien::CreateAll(w.g);
+  bool first = true;
+  w.g.alienList.ForEach([&](alien& a) {
+    if (!first) w.g.alienList.Remove(&a);
+    first = false;
+  });
+  w.g.alienList.ForEach([](alien& a) { a.x = 760, a.y = 304; });
+  w.g.aliens = 1;
   w.g.bonusAttempt = 2;
+  w.g.waveStartTime = w.g.MilliSecs() - 18000;
+  bullet::Create(w.g, 761, 304, 0);
+  alien::UpdateAll(w.g);
+  ASSERT_EQ(w.g.wave, 4);
+  ASSERT_EQ(w.g.waveBonus, 4000);
+  ASSERT_NE(w.g.powerUp, nullptr);
+  IntoView(w.g);
+  for (int i = 0; i < 90; ++i) {
+    w.g.powerUp->Update(w.g);
+    explosion::UpdateAll(w.g);
+  }
   for (int32_t i = 0; i < 4; ++i) bomb::Create(w.g, 250 + 160 * i, 470 + 50 * i, 0.0f);
-  explosion::Create(w.g, 640, 330, 1, 0);
   explosion::Create(w.g, 420, 610, 0, 1);
   for (int i = 0; i < 12; ++i) explosion::UpdateAll(w.g);
-  w.g.powerUp = bonus::Create(760, 560, 3);
-  hudMessage::Create(w.g, 512, 470, "WAVE BONUS 4000", 2);
   bullet::Create(w.g, w.g.player.x, w.g.player.y - 120, 0);
   Compose();
-  Save("playfield.png");
+  SaveForTheDocs("playfield.png");
 
   // A later game lost: what was in the air stays, the cannon and the spare lives are gone.
   StartPlaying(GameOver);
@@ -648,7 +692,7 @@ TEST_F(DocScreens, ScreenshotsForTheDocs) {
   bomb::Create(w.g, 380, 520, 0.0f);
   bomb::Create(w.g, 700, 640, 0.0f);
   Compose();
-  Save("game_over.png");
+  SaveForTheDocs("game_over.png");
 }
 
 }  // namespace
