@@ -156,11 +156,13 @@ Shot CannonShown(XSession& x) {
   }
 }
 
-// Holds `key` until the cannon has gone 40 px the way `direction` says, and says whether it
-// did. A bomb may destroy the cannon on the way: a lost life puts it back at the centre, hidden
-// and then see-through, so such a try proves nothing and is made again once the cannon is back.
-// A cannon near an edge, where it stops at 32 or 992, is first brought back towards the middle.
-bool MovesTheCannon(XSession& x, const std::string& key, int32_t direction) {
+// Holds `key` until the cannon has gone 40 px the way `direction` says; returns what went wrong,
+// or nothing. A bomb may destroy the cannon on the way: a lost life puts it back at the centre,
+// hidden and then see-through, so such a try proves nothing and is made again once the cannon
+// is back. A cannon near an edge, where it stops at 32 or 992, is first brought back towards
+// the middle.
+std::string MoveTheCannon(XSession& x, const std::string& key, int32_t direction) {
+  std::string tries;
   for (int attempt = 0; attempt < 8; ++attempt) {
     const Shot before = CannonShown(x);
     const int32_t from = CannonX(before), lives = SpareLives(before);
@@ -168,23 +170,31 @@ bool MovesTheCannon(XSession& x, const std::string& key, int32_t direction) {
       x.Tap(from < 512 ? "Right" : "Left", 200);
       continue;
     }
-    enum { kStill, kMoved, kLost } outcome = kStill;
+    enum { kStill, kMoved, kLost, kWrongWay } outcome = kStill;
+    int32_t at = from;
     x.KeyDown(key);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (outcome == kStill && std::chrono::steady_clock::now() < deadline) {
       const Shot s = x.Screenshot();
-      const int32_t at = CannonX(s);
+      at = CannonX(s);
       if (at < 0 || SpareLives(s) != lives)
         outcome = kLost;
       else if ((at - from) * direction > 40)
         outcome = kMoved;
       else if ((at - from) * direction < -40)
-        break;
+        outcome = kWrongWay;
     }
     x.KeyUp(key);
-    if (outcome != kLost) return outcome == kMoved;
+    if (outcome == kMoved) return "";
+    if (outcome == kLost) {
+      tries += " lost at " + std::to_string(from) + ";";
+      continue;
+    }
+    return (outcome == kStill ? "held 10 s, the cannon went from "
+                              : "the cannon went the wrong way, from ") +
+           std::to_string(from) + " to " + std::to_string(at) + ";" + tries + " " + x.State();
   }
-  return false;
+  return "no try came through:" + tries + " " + x.State();
 }
 
 TEST(Player, FirstRunWithNoFiles) {
@@ -230,10 +240,10 @@ TEST(Player, AWholeGame) {
   });
 
   // The cannon moves with the arrows and with Z and X.
-  EXPECT_TRUE(MovesTheCannon(x, "Right", +1)) << x.Step("Right arrow moves the cannon right");
-  EXPECT_TRUE(MovesTheCannon(x, "z", -1)) << x.Step("Z moves the cannon left");
-  EXPECT_TRUE(MovesTheCannon(x, "x", +1)) << x.Step("X moves the cannon right");
-  EXPECT_TRUE(MovesTheCannon(x, "Left", -1)) << x.Step("Left arrow moves the cannon left");
+  EXPECT_EQ(MoveTheCannon(x, "Right", +1), "") << x.Step("Right arrow moves the cannon right");
+  EXPECT_EQ(MoveTheCannon(x, "z", -1), "") << x.Step("Z moves the cannon left");
+  EXPECT_EQ(MoveTheCannon(x, "x", +1), "") << x.Step("X moves the cannon right");
+  EXPECT_EQ(MoveTheCannon(x, "Left", -1), "") << x.Step("Left arrow moves the cannon left");
 
   // Fire from around the middle, which the formation crosses on every sweep, until the score
   // rises; then end the game at once, while lives are left. A life lost meanwhile brings the
@@ -259,7 +269,7 @@ TEST(Player, AWholeGame) {
   }
   if (hit) x.Tap("Escape");
   x.KeyUp("space");
-  ASSERT_TRUE(hit) << x.Step("firing kills aliens and the score rises");
+  ASSERT_TRUE(hit) << x.Step("firing kills aliens and the score rises: " + x.State());
   x.WaitFor("Escape ends the game: \"GAME OVER\"", GameOverText);
   x.Screenshot("game_over.png");
   x.WaitFor("the countdown leads to the name entry", NameEntryPrompt);

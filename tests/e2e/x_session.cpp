@@ -212,7 +212,10 @@ void XSession::StartGame(const std::string& audioDriver,
                 {{"DISPLAY", display_}}, folder_ + "/tools.log", folder_ + "/tools.log");
       int status = 0;
       waitpid(activate, &status, 0);
-      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        window_ = ids.substr(0, ids.find('\n'));
+        return;
+      }
     }
     if (!GameRunning()) Fail(Step("the game exited at start-up: " + Stderr()));
     Sleep(50);
@@ -299,6 +302,28 @@ Shot XSession::Screenshot(const std::string& saveAs) {
     shot.pixels[i] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
   }
   return shot;
+}
+
+std::string XSession::State() {
+  std::string state = GameRunning() ? "the game runs" : "the game has exited";
+  const std::string out = folder_ + "/focus.out";
+  for (const char* ask : {"getwindowfocus", "getactivewindow"}) {
+    std::filesystem::remove(out);
+    const pid_t pid = Spawn({"xdotool", ask}, {{"DISPLAY", display_}}, out, "/dev/null");
+    waitpid(pid, nullptr, 0);
+    std::string id = Slurp(out);
+    id = id.substr(0, id.find('\n'));
+    state +=
+        ", " + std::string(ask) + " " +
+        (id == window_ ? "is the game's window" : "gives " + id + ", not the game's " + window_);
+  }
+  const Shot a = Screenshot();
+  Sleep(500);
+  const Shot b = Screenshot();
+  state += a.pixels == b.pixels ? ", the screen stands still" : ", the screen moves";
+  const std::string keep = folder_ + "/failed.png";
+  Run({"import", "-window", "root", "png24:" + keep});
+  return state + " (last screen: " + keep + ")";
 }
 
 Shot XSession::WaitFor(const std::string& step, const std::function<bool(const Shot&)>& test,

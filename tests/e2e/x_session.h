@@ -63,6 +63,10 @@ class XSession {
   Shot WaitFor(const std::string& step, const std::function<bool(const Shot&)>& test,
                double seconds = 15);
 
+  // How the game looks from outside, for a failure's message: whether it runs, whether its
+  // window has the keyboard, whether the screen still moves. The last screen is kept.
+  std::string State();
+
   const std::string& folder() const { return folder_; }
   std::string Step(const std::string& step) const { return scenario_ + ": " + step; }
 
@@ -75,6 +79,7 @@ class XSession {
   std::string scenario_;
   std::string folder_;
   std::string display_;
+  std::string window_;  // the game's window, as xdotool names it
   pid_t xvfb_ = -1, wm_ = -1, game_ = -1;
   int gameStatus_ = -1;
   bool gameExited_ = false;
