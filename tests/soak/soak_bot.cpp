@@ -22,6 +22,7 @@
 #include "shell/modes.h"
 #include "shell/random.h"
 #include "shell/startup.h"
+#include "support/bot.h"
 #include "support/replay.h"
 #include "support/test_world.h"
 
@@ -371,15 +372,16 @@ class SoakPlayer {
       styleUntil_ = Now() + Between(1000, 8000);
       wanderDir_ = Between(-2, 2);
     }
-    int32_t target = kNever;
+    int32_t target = bot::kNowhere;
     bool fire = false;
     const int32_t x = g_.player.x;
     switch (style_) {
       case Style::kAim:
-        target = Aim();
+        target = bot::Aim(g_);
         // The last alien: one careful shot at a time, for the skill shot's capsule.
-        fire = target != kNever && (g_.aliens == 1 ? g_.shotCount == 0 && std::abs(target - x) <= 2
-                                                   : std::abs(target - x) <= 12);
+        fire = target != bot::kNowhere &&
+               (g_.aliens == 1 ? g_.shotCount == 0 && std::abs(target - x) <= 2
+                               : std::abs(target - x) <= 12);
         // Then under the capsule to catch it.
         if (g_.powerUp) target = g_.powerUp->x;
         break;
@@ -388,15 +390,10 @@ class SoakPlayer {
         fire = Chance(30);
         break;
       case Style::kUnderBombs:
-        target = UnderABomb();
+        target = bot::UnderABomb(g_);
         break;
     }
-    int32_t dir = wanderDir_;
-    if (style_ != Style::kWander) {
-      dir = 0;
-      if (target != kNever && target > x + 2) dir = target > x + 40 ? 2 : 1;
-      if (target != kNever && target < x - 2) dir = target < x - 40 ? -2 : -1;
-    }
+    const int32_t dir = style_ == Style::kWander ? wanderDir_ : bot::Toward(g_, target, true);
     const bool second = Chance(50);  // one key a side or the other
     Set(kRight, dir == 2 || (dir == 1 && second));
     Set(kX, dir == 2 || (dir == 1 && !second));
@@ -459,30 +456,6 @@ class SoakPlayer {
       if (Chance(15)) name += "x\b";  // a slip, put right
     }
     return name + "\r";
-  }
-
-  // Of the places `where` gives for the objects of a list, the one nearest the cannon.
-  template <typename List, typename Where>
-  int32_t Nearest(const List& list, Where where) const {
-    const int32_t x = g_.player.x;
-    int32_t best = kNever;
-    list.ForEach([&](const auto& object) {
-      const int32_t at = where(object);
-      if (at != kNever && (best == kNever || std::abs(at - x) < std::abs(best - x))) best = at;
-    });
-    return best;
-  }
-  // Where an alien will be when a shot from the muzzle gets to its row.
-  int32_t Aim() const {
-    return Nearest(g_.alienList, [&](const alien& a) {
-      const int32_t ahead = a.x + g_.alienDir * ((703 - a.y) / 3);
-      return ahead < 32 || ahead > 992 ? kNever : ahead;
-    });
-  }
-  // Under a bomb that is still above the cannon.
-  int32_t UnderABomb() const {
-    return Nearest(g_.bombList,
-                   [](const bomb& b) { return b.y < 700 ? static_cast<int32_t>(b.x) : kNever; });
   }
 
   Game& g_;

@@ -12,6 +12,7 @@
 #include "presentation/graphics.h"
 #include "shell/high_scores.h"
 #include "shell/modes.h"
+#include "support/bot.h"
 #include "support/replay.h"
 #include "support/test_world.h"
 
@@ -85,39 +86,13 @@ class ScriptedPlayer {
       Hold(0, false);
       return;
     }
-    const int32_t target = g_.wave > waves_ ? UnderLowestBomb() : Aim();
-    const int32_t x = g_.player.x;
-    int32_t dir = 0;
-    if (target != kNone && target > x + 2) dir = 1;
-    if (target != kNone && target < x - 2) dir = -1;
-    const bool fire =
-        g_.wave <= waves_ && target != kNone && std::abs(target - x) <= 12 && !fireHeld_;
-    Hold(dir, fire);
+    const int32_t target = g_.wave > waves_ ? bot::UnderTheLowestBomb(g_) : bot::Aim(g_);
+    const bool fire = g_.wave <= waves_ && target != bot::kNowhere &&
+                      std::abs(target - g_.player.x) <= 12 && !fireHeld_;
+    Hold(bot::Toward(g_, target, false), fire);
   }
 
  private:
-  static constexpr int32_t kNone = -100000;
-
-  int32_t Aim() const {
-    int32_t best = kNone;
-    g_.alienList.ForEach([&](const alien& a) {
-      const int32_t ticks = (703 - a.y) / 3;
-      const int32_t x = a.x + g_.alienDir * ticks;
-      if (x < 32 || x > 992) return;
-      if (best == kNone || std::abs(x - g_.player.x) < std::abs(best - g_.player.x)) best = x;
-    });
-    return best;
-  }
-  int32_t UnderLowestBomb() const {
-    int32_t best = kNone, lowest = -1;
-    g_.bombList.ForEach([&](const bomb& b) {
-      if (b.y < 700 && b.y > lowest) {
-        lowest = b.y;
-        best = static_cast<int32_t>(b.x);
-      }
-    });
-    return best;
-  }
   void Key(int32_t key, bool down, bool& held) {
     if (down == held) return;
     held = down;
