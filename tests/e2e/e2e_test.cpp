@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -156,6 +157,32 @@ Shot CannonShown(XSession& x) {
   }
 }
 
+enum class Held { kThere, kLost, kStill, kWrongWay };
+
+// Holds `key` until the cannon, seen at `from`, has gone `far` px the way `direction` says; or
+// until it is lost (hidden, or a spare life gone), or it went that far the other way, or 10 s
+// passed without either. Holding until it shows, rather than for a set time, keeps a slow game
+// on a loaded machine from moving too little. `at` is where the cannon was seen last.
+Held HoldKey(XSession& x, const std::string& key, int32_t direction, int32_t from, int32_t lives,
+             int32_t far, int32_t& at) {
+  Held held = Held::kStill;
+  at = from;
+  x.KeyDown(key);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (held == Held::kStill && std::chrono::steady_clock::now() < deadline) {
+    const Shot s = x.Screenshot();
+    at = CannonX(s);
+    if (at < 0 || SpareLives(s) != lives)
+      held = Held::kLost;
+    else if ((at - from) * direction >= far)
+      held = Held::kThere;
+    else if ((at - from) * direction <= -far)
+      held = Held::kWrongWay;
+  }
+  x.KeyUp(key);
+  return held;
+}
+
 // Holds `key` until the cannon has gone 40 px the way `direction` says; returns what went wrong,
 // or nothing. A bomb may destroy the cannon on the way: a lost life puts it back at the centre,
 // hidden and then see-through, so such a try proves nothing and is made again once the cannon
@@ -163,35 +190,27 @@ Shot CannonShown(XSession& x) {
 // the middle.
 std::string MoveTheCannon(XSession& x, const std::string& key, int32_t direction) {
   std::string tries;
-  for (int attempt = 0; attempt < 8; ++attempt) {
+  for (int attempt = 0; attempt < 12; ++attempt) {
     const Shot before = CannonShown(x);
     const int32_t from = CannonX(before), lives = SpareLives(before);
+    int32_t at = from;
     if (from < 256 || from > 768) {
-      x.Tap(from < 512 ? "Right" : "Left", 200);
+      const bool right = from < 512;
+      const Held back = HoldKey(x, right ? "Right" : "Left", right ? +1 : -1, from, lives,
+                                std::abs(512 - from) - 64, at);
+      if (back == Held::kStill || back == Held::kWrongWay)
+        return "the cannon at " + std::to_string(from) + " did not come back towards the middle;" +
+               tries + " " + x.State();
       continue;
     }
-    enum { kStill, kMoved, kLost, kWrongWay } outcome = kStill;
-    int32_t at = from;
-    x.KeyDown(key);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (outcome == kStill && std::chrono::steady_clock::now() < deadline) {
-      const Shot s = x.Screenshot();
-      at = CannonX(s);
-      if (at < 0 || SpareLives(s) != lives)
-        outcome = kLost;
-      else if ((at - from) * direction > 40)
-        outcome = kMoved;
-      else if ((at - from) * direction < -40)
-        outcome = kWrongWay;
-    }
-    x.KeyUp(key);
-    if (outcome == kMoved) return "";
-    if (outcome == kLost) {
+    const Held held = HoldKey(x, key, direction, from, lives, 40, at);
+    if (held == Held::kThere) return "";
+    if (held == Held::kLost) {
       tries += " lost at " + std::to_string(from) + ";";
       continue;
     }
-    return (outcome == kStill ? "held 10 s, the cannon went from "
-                              : "the cannon went the wrong way, from ") +
+    return (held == Held::kStill ? "held 10 s, the cannon went from "
+                                 : "the cannon went the wrong way, from ") +
            std::to_string(from) + " to " + std::to_string(at) + ";" + tries + " " + x.State();
   }
   return "no try came through:" + tries + " " + x.State();
