@@ -36,9 +36,13 @@ constexpr SoundEntry kSounds[] = {
 
 }  // namespace
 
-void PreloadMusic(Game& g) {
+void PreloadSounds(Game& g) {
+  // The music first: it takes longest. The effects are converted to the output's rate with a
+  // careful resampler, which costs enough to be worth doing beside the intro too.
   for (const SoundEntry& e : kSounds)
     if (e.sound == &Game::music) g.pf.audio.PreloadSound(g.pf.assets, e.path, e.flags);
+  for (const SoundEntry& e : kSounds)
+    if (e.sound != &Game::music) g.pf.audio.PreloadSound(g.pf.assets, e.path, e.flags);
 }
 
 bool LoadSounds(Game& g) {

@@ -17,7 +17,8 @@ struct fx {
   static void check(Game& g);
 };
 
-// Starts decoding the music on its own thread, for LoadSounds to take when it gets there.
-void PreloadMusic(Game& g);
+// Starts decoding and converting every sound on worker threads, for LoadSounds to take when
+// it gets there.
+void PreloadSounds(Game& g);
 // Loads the seven effects and the music; false when any failed (after loading all eight).
 bool LoadSounds(Game& g);

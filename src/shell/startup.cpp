@@ -54,8 +54,8 @@ int32_t GetHertz(Game& g, int32_t requested) {
 void StartUp(Game& g) {
   platform::Platform& pf = g.pf;
   RegisterAssets(g);
-  // Decoding the music takes a while: start it now, beside the intro.
-  PreloadMusic(g);
+  // Decoding the music and converting the sounds take a while: start them now, beside the intro.
+  PreloadSounds(g);
   pf.SetAppTitle("Krellix");
   // Without any video device there is no mode list to search: say what is missing instead.
   if (!pf.sdl.video)
