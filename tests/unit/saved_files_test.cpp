@@ -1,9 +1,9 @@
 // "config" and "scores": byte-exact round trips and damaged files.
-#include <gtest/gtest.h>
+#include "devices/saved_files.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "devices/saved_files.h"
 #include "shell/high_scores.h"
 #include "support/test_world.h"
 
@@ -68,9 +68,9 @@ TEST(SavedFiles, ShortAndLongConfigs) {
     int32_t music, joypad;
   };
   const Case cases[] = {
-      {"", 0, 0},                                         // empty: both off
-      {std::string("\0\0\0\1\0", 5), 1, 0},               // second value cut short
-      {std::string("\1\2", 2), 0x01020000, 0},            // missing bytes count as 0
+      {"", 0, 0},                                        // empty: both off
+      {std::string("\0\0\0\1\0", 5), 1, 0},              // second value cut short
+      {std::string("\1\2", 2), 0x01020000, 0},           // missing bytes count as 0
       {std::string("\0\0\0\0\0\0\0\1extra", 13), 0, 1},  // the rest is ignored
       {std::string("\xff\xff\xff\xff\0\0\0\0", 8), -1, 0},
   };
@@ -90,12 +90,28 @@ TEST(SavedFiles, ScoreLineValues) {
     int32_t value;
   };
   const Case cases[] = {
-      {"1234", 1234},        {" 1234xyz", 1234},   {"-50", -50},        {"+7", 7},
-      {"abc", 0},            {"", 0},              {"$ff", 255},        {"$FFfF", 65535},
-      {"-$10", -16},         {"%101", 5},          {"%102", 2},         {"$", 0},
-      {"%", 0},              {"\t 42", 42},        {"4294967296", 0},   {"4294967297", 1},
-      {"2147483648", -2147483647 - 1},             {"-2147483648", -2147483647 - 1},
-      {"$FFFFFFFF", -1},     {"$1FFFFFFFF", -1},   {"- 5", 0},          {"12 34", 12},
+      {"1234", 1234},
+      {" 1234xyz", 1234},
+      {"-50", -50},
+      {"+7", 7},
+      {"abc", 0},
+      {"", 0},
+      {"$ff", 255},
+      {"$FFfF", 65535},
+      {"-$10", -16},
+      {"%101", 5},
+      {"%102", 2},
+      {"$", 0},
+      {"%", 0},
+      {"\t 42", 42},
+      {"4294967296", 0},
+      {"4294967297", 1},
+      {"2147483648", -2147483647 - 1},
+      {"-2147483648", -2147483647 - 1},
+      {"$FFFFFFFF", -1},
+      {"$1FFFFFFFF", -1},
+      {"- 5", 0},
+      {"12 34", 12},
   };
   for (const Case& c : cases) EXPECT_EQ(ScoreLineValue(c.line), c.value) << '"' << c.line << '"';
 }

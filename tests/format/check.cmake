@@ -1,0 +1,28 @@
+# Every C++ file of the game, its tests, benchmarks and tools is laid out as .clang-format says;
+# names each file that is not, with the command that fixes it.
+cmake_minimum_required(VERSION 3.25)
+if(NOT FORMATTER)
+  message(FATAL_ERROR "clang-format was not found (scripts/deps.sh test installs it)")
+endif()
+set(files "")
+foreach(dir src tests bench tools)
+  file(GLOB_RECURSE found ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.h)
+  list(APPEND files ${found})
+endforeach()
+list(SORT files)
+set(drift "")
+foreach(f IN LISTS files)
+  execute_process(COMMAND ${FORMATTER} --style=file --dry-run --Werror ${f}
+                  WORKING_DIRECTORY ${ROOT} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    file(RELATIVE_PATH rel ${ROOT} ${f})
+    list(APPEND drift ${rel})
+  endif()
+endforeach()
+if(drift)
+  list(JOIN drift " " names)
+  message(FATAL_ERROR "not laid out as .clang-format says: ${names}\n"
+                      "fix with: clang-format -i ${names}")
+endif()
+list(LENGTH files n)
+message(STATUS "${n} files laid out as .clang-format says")
