@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <exception>
+#include <random>
+
 namespace platform {
 
 Clock::Clock() : origin_(SDL_GetPerformanceCounter()) {}
@@ -19,6 +23,19 @@ int32_t SystemClock::MilliSecs() const {
 
 void SystemClock::Delay(int32_t ms) {
   if (ms > 0) SDL_Delay(static_cast<uint32_t>(ms));
+}
+
+uint64_t SystemClock::LaunchBits() const {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  uint64_t bits =
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+  try {
+    std::random_device device;
+    bits ^= (static_cast<uint64_t>(device()) << 32) | device();
+  } catch (const std::exception&) {
+    // No random source: the time of day alone still differs from launch to launch.
+  }
+  return bits;
 }
 
 }  // namespace platform

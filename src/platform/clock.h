@@ -30,6 +30,10 @@ class Clock {
   // benchmarks).
   int64_t MicroSecs() const;
 
+  // Bits that differ from one launch to the next, for seeding: the system's random bytes and
+  // the time of day; none (0) on a scripted clock, whose runs must repeat exactly.
+  virtual uint64_t LaunchBits() const = 0;
+
  protected:
   Clock();
 
@@ -43,6 +47,7 @@ class SystemClock final : public Clock {
   int32_t MilliSecs() const override;
   void Delay(int32_t ms) override;
   bool RealTime() const override { return true; }
+  uint64_t LaunchBits() const override;
 };
 
 }  // namespace platform

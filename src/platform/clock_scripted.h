@@ -13,6 +13,7 @@ class ScriptedClock final : public Clock {
   int32_t MilliSecs() const override { return ms_; }
   void Delay(int32_t ms) override;
   bool RealTime() const override { return false; }
+  uint64_t LaunchBits() const override { return 0; }
 
   void Set(int32_t ms) { ms_ = ms; }
   void Advance(int32_t ms);  // wraps like the 32-bit reading

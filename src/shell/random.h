@@ -34,3 +34,11 @@ class Random {
   }
   uint64_t state_ = 0x853C49E6748FEA9Bull;
 };
+
+// The seed of a launch: the millisecond clock's reading (a few ms after the platform was made,
+// so much the same every time) mixed with bits that differ from launch to launch. With no such
+// bits (a scripted clock) the seed is the reading itself.
+inline int32_t LaunchSeed(int32_t clockMs, uint64_t launchBits) {
+  const auto folded = static_cast<uint32_t>(launchBits ^ (launchBits >> 32));
+  return static_cast<int32_t>(static_cast<uint32_t>(clockMs) ^ folded);
+}

@@ -12,6 +12,7 @@
 #include "shell/frame_loop.h"
 #include "shell/game.h"
 #include "shell/modes.h"
+#include "shell/random.h"
 
 void RegisterAssets(Game& g) {
   for (const platform::EmbeddedAsset& asset : platform::EmbeddedAssets())
@@ -67,7 +68,7 @@ void StartUp(Game& g) {
   g.joypadCount = pf.input.JoyCount();
   ReadConfig(g);
   g.hiPos = -1;
-  g.rnd.SeedRnd(g.MilliSecs());
+  g.rnd.SeedRnd(LaunchSeed(g.MilliSecs(), pf.clock.LaunchBits()));
   ReadScores(g);
   if (!pf.display.Graphics(platform::kCanvasWidth, platform::kCanvasHeight, g.scrDepth,
                            GetHertz(g, 75), 0))

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock_scripted.h"
 #include "platform/frame_pacer.h"
 #include "shell/modes.h"
+#include "shell/random.h"
 #include "support/test_world.h"
 
 namespace {
@@ -245,6 +247,27 @@ TEST(StartUp, EachDesktopIsPacedAtTheRateItRuns) {
   }
   // With no display to ask, the canvas at 32 bits and the display's own rate.
   EXPECT_EQ(text(platform::CanvasModes({}, 1024, 768)), "1024x768x32@0");
+}
+
+TEST(StartUp, TheSeedDiffersFromLaunchToLaunchWhileAScriptedClockSeedsWithItsReading) {
+  // The clock reads much the same few milliseconds at every launch; what comes with it differs.
+  platform::SystemClock first, second;
+  const uint64_t a = first.LaunchBits(), b = second.LaunchBits();
+  EXPECT_NE(a, b);
+  for (int32_t reading : {4, 6, 13}) {
+    EXPECT_NE(LaunchSeed(reading, 0x0123456789abcdefull),
+              LaunchSeed(reading, 0x0123456789abcdeeull));
+    EXPECT_NE(LaunchSeed(reading, 1ull << 40), LaunchSeed(reading, 2ull << 40));
+  }
+  // A scripted run seeds exactly with the clock reading it was given.
+  platform::ScriptedClock scripted;
+  scripted.Set(6);
+  EXPECT_EQ(scripted.LaunchBits(), 0u);
+  EXPECT_EQ(LaunchSeed(scripted.MilliSecs(), scripted.LaunchBits()), 6);
+  Random r1, r2;
+  r1.SeedRnd(LaunchSeed(6, 0));
+  r2.SeedRnd(6);
+  EXPECT_EQ(r1.state(), r2.state());
 }
 
 }  // namespace
