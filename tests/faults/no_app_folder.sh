@@ -8,6 +8,12 @@ source "$(cd "$(dirname "$0")/../support" && pwd)/quit.sh"
 program=$1
 [[ $(id -u) -eq 0 ]] || { echo "skipped: needs root for a mount namespace"; exit 77; }
 unshare -m true 2>/dev/null || { echo "skipped: no mount namespaces here"; exit 77; }
+# The sanitizers' runtime reads its settings and walks the threads through /proc before the
+# game starts: without /proc it cannot work, so only the plain build can be tried like this.
+if ldd "$program" 2>/dev/null | grep -q 'libasan'; then
+  echo "skipped: a sanitizer build needs /proc itself"
+  exit 77
+fi
 app=$(mktemp -d)
 start=$(mktemp -d)
 logs=$(mktemp -d)
