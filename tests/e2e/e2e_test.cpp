@@ -194,13 +194,16 @@ std::string MoveTheCannon(XSession& x, const std::string& key, int32_t direction
     const Shot before = CannonShown(x);
     const int32_t from = CannonX(before), lives = SpareLives(before);
     int32_t at = from;
-    if (from < 256 || from > 768) {
+    // Only a cannon without room on the side it is to move is first brought back towards the
+    // middle: every extra hold is one more chance for a bomb to end the try.
+    if (direction < 0 ? from < 256 : from > 768) {
       const bool right = from < 512;
       const Held back = HoldKey(x, right ? "Right" : "Left", right ? +1 : -1, from, lives,
                                 std::abs(512 - from) - 64, at);
       if (back == Held::kStill || back == Held::kWrongWay)
         return "the cannon at " + std::to_string(from) + " did not come back towards the middle;" +
                tries + " " + x.State();
+      if (back == Held::kLost) tries += " lost at " + std::to_string(from) + " coming back;";
       continue;
     }
     const Held held = HoldKey(x, key, direction, from, lives, 40, at);
