@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "support/spawn.h"
 
 extern char** environ;
 
@@ -44,34 +45,9 @@ std::string TempFolder(const char* what) {
   return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
-// Starts a program with the environment given (on top of this one's, SDL's settings left out),
-// its output to `log`, in `folder`.
 pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
             const std::string& folder, const std::string& log) {
-  std::vector<std::string> entries;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string key = entry.substr(0, entry.find('='));
-    if (key.rfind("SDL_", 0) == 0 || env.count(key) != 0) continue;
-    entries.push_back(entry);
-  }
-  for (const auto& [k, v] : env) entries.push_back(k + "=" + v);
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setpgid(0, 0);
-  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  const int in = open("/dev/null", O_RDONLY);
-  dup2(in, 0);
-  dup2(out, 1);
-  dup2(out, 2);
-  if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (auto& e : entries) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  execvpe(args[0], args.data(), envp.data());
-  _exit(127);
+  return support::Spawn(argv, env, folder, log, log);
 }
 
 void Stop(pid_t pid) {

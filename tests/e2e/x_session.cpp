@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "../support/spawn.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -137,35 +139,9 @@ void XSession::StopAll() {
 pid_t XSession::Spawn(const std::vector<std::string>& argv,
                       const std::map<std::string, std::string>& env, const std::string& stdoutFile,
                       const std::string& stderrFile) {
-  std::vector<std::string> envStrings;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string key = entry.substr(0, entry.find('='));
-    if (key.starts_with("SDL_") || key == "DISPLAY" || env.count(key)) continue;
-    envStrings.push_back(entry);
-  }
-  for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
-  const pid_t pid = fork();
+  // DISPLAY is the session's own, never the one this test was started with.
+  const pid_t pid = support::Spawn(argv, env, folder_, stdoutFile, stderrFile, {"DISPLAY"});
   if (pid < 0) Fail(Step("fork"));
-  if (pid == 0) {
-    setpgid(0, 0);
-    const int out = open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    const int err = stderrFile == stdoutFile
-                        ? out
-                        : open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    const int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (chdir(folder_.c_str()) != 0) _exit(127);
-    std::vector<char*> args, envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-  }
   return pid;
 }
 
