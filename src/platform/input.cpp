@@ -23,9 +23,24 @@ struct InputInternals {
   // The keys released since the last event of another kind: SDL lets go of every key just
   // before it says that the focus has gone, so these were in fact still down.
   std::vector<int32_t> releasedJustNow;
+  // When the window system's connection was last read (performance counter; 0: never).
+  uint64_t lastReadCounter = 0;
 };
 
 namespace {
+
+// The game asks for keys a dozen times a frame, and each reading of the window system's
+// connection costs a few system calls: it is read at most once a millisecond. What SDL has
+// queued already (its own events, events pushed by tests) is taken at every call.
+constexpr uint64_t kReadsPerSecond = 1000;
+
+void ReadWindowSystem(InputInternals& in) {
+  const uint64_t now = SDL_GetPerformanceCounter();
+  const uint64_t interval = SDL_GetPerformanceFrequency() / kReadsPerSecond;
+  if (in.lastReadCounter != 0 && now - in.lastReadCounter < interval) return;
+  SDL_PumpEvents();
+  in.lastReadCounter = now;
+}
 
 // The game's code for each key position it knows; every other position has none.
 struct KeyCode {
@@ -179,8 +194,9 @@ void Input::Pump() {
       internals_->textInputStarted = true;
     }
     InputInternals& in = *internals_;
+    ReadWindowSystem(in);
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -256,6 +272,7 @@ int32_t Input::KeyHit(int32_t key) {
 }
 
 void Input::FlushKeys() {
+  internals_->lastReadCounter = 0;  // everything sent so far is flushed, not read later
   Pump();
   Take({InputEvent::kFocus, 0, false});  // a change of focus clears the same way
 }
