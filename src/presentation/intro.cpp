@@ -2,6 +2,7 @@
 // game's name, joined by cross-fades. Escape or Space at any check skips the rest.
 #include "presentation/intro.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "devices/keys.h"
@@ -32,12 +33,16 @@ bool SkipPressed(Game& g) {
          g.pf.input.QuitRequested();
 }
 
-// Polls without sleeping until a skip or more than `ms` have passed; true when skipped.
+// Polls until a skip or more than `ms` have passed; true when skipped. Between polls it sleeps
+// until the system has an event or the next slice is due, so the seconds of a picture on show
+// cost no processor time.
 bool Wait(Game& g, int32_t ms) {
+  constexpr int32_t kSliceMs = 10;
   const int32_t start = g.MilliSecs();
-  do {
+  for (int32_t waited = 0; waited <= ms; waited = platform::MilliSecsSince(start, g.MilliSecs())) {
     if (SkipPressed(g)) return true;
-  } while (platform::MilliSecsSince(start, g.MilliSecs()) <= ms);
+    g.pf.input.AwaitEvent(std::min(kSliceMs, ms + 1 - waited));
+  }
   return false;
 }
 

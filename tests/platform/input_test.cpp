@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "presentation/intro.h"
 #include "shell/modes.h"
 #include "support/play_world.h"
 #include "support/test_world.h"
@@ -285,6 +286,46 @@ TEST_F(SdlInput, SystemEventsWaitUntilEnabledAndAnEventSourceAddsToThem) {
   script.SetPoll(nullptr);
 }
 
+// How long a wait lasted and what processor time it took, while another thread sends
+// `event` through SDL's queue 300 ms after the start.
+struct Waited {
+  double wallMs = 0, cpuMs = 0;
+  double Share() const { return cpuMs / wallMs; }
+};
+template <typename Wait>
+Waited WaitFor(const SDL_Event& event, Wait&& wait) {
+  timespec cpu0{}, cpu1{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+  const auto wall0 = std::chrono::steady_clock::now();
+  std::thread later([event] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SDL_Event e = event;
+    SDL_PushEvent(&e);
+  });
+  wait();
+  const auto wall = std::chrono::steady_clock::now() - wall0;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+  later.join();
+  const double cpuMs = 1e3 * static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) +
+                       1e-6 * static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec);
+  return {std::chrono::duration<double, std::milli>(wall).count(), cpuMs};
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Scancode key) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = key;
+  return e;
+}
+
+void ExpectSlept(const char* what, const Waited& waited) {
+  std::cout << "[ measured ] " << what << ": " << waited.wallMs << " ms waited, CPU "
+            << waited.cpuMs << " ms (" << 100.0 * waited.Share() << " %)\n";
+  EXPECT_GE(waited.wallMs, 300.0) << "the wait ended early";
+  EXPECT_LT(waited.Share(), 0.25) << "the wait spins";
+}
+
 // The game's two waits (Space held at the start of a game, P held after pausing) end on the
 // same key changes and quit requests as ever, here sent through SDL's queue by another thread
 // a while later; meanwhile the program sleeps instead of spinning on the queue.
@@ -311,24 +352,7 @@ TEST(GameWaits, SleepUntilTheKeyChangesOrAQuitIsAsked) {
     w.pf.input.EnableSystemEvents(true);
     w.pf.input.FlushKeys();
     w.Press(c.held);
-    timespec cpu0{}, cpu1{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
-    const auto wall0 = std::chrono::steady_clock::now();
-    std::thread later([&c] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      SDL_Event e{};
-      e.type = c.type;
-      e.key.state = c.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.key.keysym.scancode = c.key;
-      SDL_PushEvent(&e);
-    });
-    ModeLogic(w.g);
-    const auto wall = std::chrono::steady_clock::now() - wall0;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
-    later.join();
-    const auto cpu = std::chrono::seconds(cpu1.tv_sec - cpu0.tv_sec) +
-                     std::chrono::nanoseconds(cpu1.tv_nsec - cpu0.tv_nsec);
-    EXPECT_GE(wall, std::chrono::milliseconds(300)) << "the wait ended early";
+    ExpectSlept(c.what, WaitFor(KeyEvent(c.type, c.key), [&] { ModeLogic(w.g); }));
     if (c.type == SDL_QUIT) {
       EXPECT_TRUE(w.pf.input.QuitRequested());
     } else if (c.mode == Title) {
@@ -336,13 +360,20 @@ TEST(GameWaits, SleepUntilTheKeyChangesOrAQuitIsAsked) {
     } else {
       EXPECT_EQ(w.g.gamePause, 1);
     }
-    const double share = std::chrono::duration<double>(cpu) / std::chrono::duration<double>(wall);
-    std::cout << "[ measured ] " << c.what << ": "
-              << std::chrono::duration<double, std::milli>(wall).count() << " ms waited, CPU "
-              << std::chrono::duration<double, std::milli>(cpu).count() << " ms (" << 100.0 * share
-              << " %)\n";
-    EXPECT_LT(share, 0.25) << "the wait spins";
   }
+}
+
+// The intro's pictures stay on show for seconds: its waits sleep too, and a press sent through
+// SDL's queue still skips the rest at once.
+TEST(GameWaits, TheIntroSleepsWhileAPictureIsOnShow) {
+  TestWorld w;
+  w.pf.input.EnableSystemEvents(true);
+  w.clock.Set(0);  // the scripted clock stands still: only the press ends the first wait
+  bool drewAfterTheSkip = false;
+  w.pf.display.SetFlipObserver([&] { drewAfterTheSkip = true; });
+  ExpectSlept("the intro's first wait, Space pressed",
+              WaitFor(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE), [&] { RunIntro(w.g); }));
+  EXPECT_FALSE(drewAfterTheSkip) << "the intro went on to its cross-fade";
 }
 
 // ---- Joypads -------------------------------------------------------------------------------
