@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -167,12 +169,13 @@ void PresentCpu(DisplayInternals& in) {
     SDL_UpdateWindowSurfaceRects(in.window, &dst, 1);
 }
 
-// Sleeps to about 1.5 ms before the deadline (sleep is coarse), then spins on the counter.
+// Sleeps to a little before the deadline, then spins on the counter for the rest: a sleep
+// can end a few tens of microseconds late, and every microsecond spun is processor time.
 void WaitUntil(const Clock& clock, int64_t deadlineUs) {
-  constexpr int64_t kSpinUs = 1500;
+  constexpr int64_t kSpinUs = 300;
   for (int64_t left = deadlineUs - clock.MicroSecs(); left > 0;
        left = deadlineUs - clock.MicroSecs()) {
-    if (left > kSpinUs + 1000) SDL_Delay(static_cast<uint32_t>((left - kSpinUs) / 1000));
+    if (left > kSpinUs) std::this_thread::sleep_for(std::chrono::microseconds(left - kSpinUs));
   }
 }
 
