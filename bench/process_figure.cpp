@@ -61,6 +61,27 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// A window manager draws a window's frame and title bar, and shows them before the program
+// has drawn anything. With every colour of its theme black (and no borders), the first pixel
+// that is not black is the program's own. The theme and a settings file naming it go into
+// `home`; the settings file's path is returned.
+std::string AllBlackWindowManager(const std::string& home) {
+  const std::string theme = home + "/.themes/all-black/openbox-3";
+  std::filesystem::create_directories(theme);
+  std::ofstream(theme + "/themerc") << "*bg: flat solid\n"
+                                       "*color: #000000\n"
+                                       "*colorTo: #000000\n"
+                                       "*splitTo: #000000\n"
+                                       "border.width: 0\n"
+                                       "window.handle.width: 0\n";
+  const std::string settings = home + "/rc.xml";
+  std::ofstream(settings) << "<?xml version=\"1.0\"?>\n"
+                             "<openbox_config>\n"
+                             "  <theme><name>all-black</name></theme>\n"
+                             "</openbox_config>\n";
+  return settings;
+}
+
 // Xvfb with openbox, and a connection of our own to watch the screen.
 class XServer {
  public:
@@ -85,7 +106,8 @@ class XServer {
     close(fds[0]);
     if (number.find('\n') == std::string::npos) return;
     name_ = ":" + number.substr(0, number.find('\n'));
-    wm_ = Spawn({"openbox", "--sm-disable"}, {{"DISPLAY", name_}}, "", folder_ + "/wm.log");
+    wm_ = Spawn({"openbox", "--sm-disable", "--config-file", AllBlackWindowManager(folder_)},
+                {{"DISPLAY", name_}, {"HOME", folder_}}, "", folder_ + "/wm.log");
     for (int i = 0; i < 100 && !Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})
                                     .starts_with("_NET_SUPPORTING_WM_CHECK(WINDOW)");
          ++i)
