@@ -347,8 +347,10 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
     if (!cpu && index < 0) continue;
     const bool gl = name.rfind("opengl", 0) == 0;
     XErrorTrap trap;
-    const uint32_t windowFlags =
-        SDL_WINDOW_FULLSCREEN_DESKTOP | (gl ? uint32_t{SDL_WINDOW_OPENGL} : 0u);
+    // Borderless too: a window manager may show the window with its frame and title bar for
+    // a moment before it takes it full screen.
+    const uint32_t windowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
+                                 (gl ? uint32_t{SDL_WINDOW_OPENGL} : 0u);
     in.window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                  width, height, windowFlags);
     if (in.window == nullptr) {
