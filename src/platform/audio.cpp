@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -11,6 +13,7 @@
 
 #include "platform/convert.h"
 #include "platform/mixer.h"
+#include "platform/progress.h"
 
 namespace platform {
 namespace {
@@ -18,25 +21,91 @@ namespace {
 constexpr int32_t kOutputRate = 44100;
 constexpr int32_t kOutputChannels = 2;
 
-std::unique_ptr<Pcm> Decode(std::span<const uint8_t> bytes) {
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return DecodeWav(bytes);
-  return DecodeOgg(bytes);
+bool IsWav(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0;
 }
 
-// Reads nothing of SDL's state, so it may run on a worker thread.
-std::unique_ptr<Sound> Prepare(const std::optional<std::vector<uint8_t>>& bytes, OutputFormat to,
-                               bool loop) {
-  if (!bytes) return nullptr;
-  try {
-    std::unique_ptr<Pcm> pcm = Decode(*bytes);
-    if (!pcm) return nullptr;
-    if (to.rate == 0) return std::make_unique<Sound>();  // silent: checked, never played
-    return ConvertSound(*pcm, to.rate, to.channels, loop);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  } catch (const std::length_error&) {
-    return nullptr;
+using HandOut = std::function<void(SoundHandle)>;
+
+// A long Ogg stream, handed out before it is decoded and filled from its first frame on:
+// decoded straight into the sound when it has the output's format, else decoded on one side
+// and converted on the other as the decoded frames come.
+bool Fill(std::span<const uint8_t> bytes, const OggFormat& format, OutputFormat to, bool loop,
+          const HandOut& handOut) {
+  auto sound = std::make_shared<Sound>();
+  sound->channels = to.channels;
+  sound->loop = loop;
+  if (format.rate == to.rate && format.channels == to.channels) {
+    sound->frames = static_cast<size_t>(format.frames);
+    sound->samples.resize(sound->frames * static_cast<size_t>(to.channels));
+    Progress decoded(format.frames, &sound->ready);
+    handOut(sound);
+    return DecodeOggInto(bytes, format, sound->samples, &decoded);
   }
+  const int64_t frames = ConvertedFrames(format.frames, format.rate, to.rate);
+  if (frames == 0) return false;
+  Pcm pcm;
+  pcm.rate = format.rate;
+  pcm.channels = format.channels;
+  pcm.samples.resize(static_cast<size_t>(format.frames) * static_cast<size_t>(format.channels));
+  sound->frames = static_cast<size_t>(frames);
+  sound->samples.resize(sound->frames * static_cast<size_t>(to.channels));
+  Progress decoded(format.frames);
+  Progress made(frames, &sound->ready);
+  handOut(sound);
+  // A loop's first frames are made from its last ones as well: those are decoded early too.
+  bool whole = false;
+  auto decode = [&, tail = loop ? kLoopLeadIn : 0] {
+    whole = DecodeOggInto(bytes, format, pcm.samples, &decoded, 0, tail);
+  };
+  std::jthread decoder;  // joined before the frames it fills go
+  try {
+    decoder = std::jthread(decode);
+  } catch (const std::system_error&) {
+    decode();  // no thread: decoded whole first
+  }
+  const bool converted = ConvertInto(pcm, &decoded, to.rate, loop, *sound, &made);
+  if (decoder.joinable()) decoder.join();
+  return whole && converted;
+}
+
+// Decodes and converts a sound for the output and hands it out, once, as soon as it can be
+// cued (null when it cannot be read); returns when it is done, true when it is whole. A long
+// Ogg stream whose pages are whole but whose packets fail to decode is found out only here,
+// after it was handed out: it is silent from there on. Reads nothing of SDL's state, so it may
+// run on a worker thread.
+bool Prepare(const std::optional<std::vector<uint8_t>>& bytes, OutputFormat to, bool loop,
+             const HandOut& handOut) {
+  bool handed = false, whole = false;
+  auto once = [&](SoundHandle sound) {
+    handed = true;
+    handOut(std::move(sound));
+  };
+  try {
+    std::unique_ptr<Pcm> pcm;
+    std::optional<OggFormat> format;
+    if (!bytes) {
+    } else if (IsWav(*bytes)) {
+      pcm = DecodeWav(*bytes);
+    } else if (format = ReadOgg(*bytes); format && format->sized && to.rate != 0) {
+      whole = Fill(*bytes, *format, to, loop, once);
+    } else {
+      pcm = DecodeOgg(*bytes);
+    }
+    if (pcm && to.rate == 0) {
+      once(std::make_shared<Sound>());  // silent: checked, never played
+      whole = true;
+    } else if (pcm) {
+      if (std::unique_ptr<Sound> sound = ConvertSound(*pcm, to.rate, to.channels, loop)) {
+        once(std::move(sound));
+        whole = true;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  if (!handed) handOut(nullptr);
+  return whole;
 }
 
 // The system's output: SDL's audio device, whose thread pulls every block from the mixer.
@@ -73,7 +142,8 @@ class SystemAudio final : public MixerAudio {
 struct Audio::Preload {
   std::thread worker;
   bool loop = false;  // converted for a loop or for a single play
-  std::unique_ptr<Sound> result;
+  std::promise<SoundHandle> handed;
+  std::future<SoundHandle> sound = handed.get_future();
 };
 
 Audio::Audio(OutputFormat format) : format_(format) {}
@@ -83,23 +153,29 @@ Audio::~Audio() { JoinPreloads(); }
 void Audio::JoinPreloads() {
   for (auto& [path, preload] : preloads_)
     if (preload->worker.joinable()) preload->worker.join();
+  for (auto& preload : filling_)
+    if (preload->worker.joinable()) preload->worker.join();
 }
 
 SoundHandle Audio::LoadSound(const AssetStore& store, std::string_view path, int32_t flags) {
-  std::unique_ptr<Sound> sound;
+  SoundHandle sound;
   const bool loop = flags != 0;
   bool prepared = false;
   if (auto it = preloads_.find(path); it != preloads_.end()) {
-    it->second->worker.join();
+    // Its worker may go on filling it: it is joined with the rest.
+    sound = it->second->sound.get();
     // A preload for the other kind of play was converted for the wrong ends.
     prepared = it->second->loop == loop;
-    sound = std::move(it->second->result);
+    filling_.push_back(std::move(it->second));
     preloads_.erase(it);
   }
-  if (!prepared) sound = Prepare(ReadAsset(store, path), format_, loop);
+  // Here the load waits for all of it, so a sound that fails late is no sound either.
+  if (!prepared &&
+      !Prepare(ReadAsset(store, path), format_, loop, [&](SoundHandle s) { sound = std::move(s); }))
+    sound = nullptr;
   if (!sound) return nullptr;
   sound->loop = loop;
-  return SoundHandle(std::move(sound));
+  return sound;
 }
 
 void Audio::PreloadSound(const AssetStore& store, std::string_view path, int32_t flags) {
@@ -110,7 +186,8 @@ void Audio::PreloadSound(const AssetStore& store, std::string_view path, int32_t
   try {
     preload->worker =
         std::thread([bytes = ReadAsset(store, path), to = format_, into = preload.get()] {
-          into->result = Prepare(bytes, to, into->loop);
+          Prepare(bytes, to, into->loop,
+                  [into](SoundHandle sound) { into->handed.set_value(std::move(sound)); });
         });
   } catch (const std::system_error&) {
     return;  // no thread: LoadSound decodes it itself

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,22 @@ std::unique_ptr<Pcm> DecodeWav(std::span<const uint8_t> bytes);
 // pieces side by side (up to `threads`, 0 for the machine's cores): the same samples, sooner.
 std::unique_ptr<Pcm> DecodeOgg(std::span<const uint8_t> bytes, int32_t threads = 0);
 
+// What an Ogg Vorbis stream holds, from its headers once its pages are checked whole; null
+// when DecodeOgg would refuse it before decoding anything.
+struct OggFormat {
+  int32_t rate = 0;
+  int32_t channels = 0;
+  int64_t frames = 0;
+  bool sized = false;  // one plain stream whose length can be trusted before it is decoded
+};
+std::optional<OggFormat> ReadOgg(std::span<const uint8_t> bytes);
+// Decodes a sized stream into `out` (frames x channels samples), as DecodeOgg does, making the
+// frames known in `progress` (when given) as they come; `tailFirst` frames at the end, when
+// asked for, are decoded early, with the first ones. False, and progress failed, on any damage.
+class Progress;
+bool DecodeOggInto(std::span<const uint8_t> bytes, const OggFormat& format, std::span<int16_t> out,
+                   Progress* progress, int32_t threads = 0, int64_t tailFirst = 0);
+
 struct Sound;  // converted once to the output's format and rate
 using SoundHandle = std::shared_ptr<Sound>;
 using Channel = uint32_t;  // 0 is no channel; a handle is never handed out twice
@@ -51,7 +68,9 @@ class Audio {
 
   // flags 0 plays once, non-zero loops. Null when the data cannot be read or decoded.
   SoundHandle LoadSound(const AssetStore& store, std::string_view path, int32_t flags);
-  // Starts decoding a sound on a worker thread; the LoadSound of the same path joins it.
+  // Starts decoding a sound on a worker thread; the LoadSound of the same path takes it, as soon
+  // as it can be cued: a long Ogg stream at once, its frames then filled from the first on
+  // while it plays (far faster than it plays), any other sound once whole.
   void PreloadSound(const AssetStore& store, std::string_view path, int32_t flags);
   void FreeSound(SoundHandle& sound);
 
@@ -72,6 +91,7 @@ class Audio {
   struct Preload;
   OutputFormat format_;
   std::map<std::string, std::unique_ptr<Preload>, std::less<>> preloads_;
+  std::vector<std::unique_ptr<Preload>> filling_;  // taken by their loads, still being filled
 };
 
 // The system's sound output, or null when there is none (no device, no driver).

@@ -17,12 +17,17 @@
 #include <thread>
 #include <vector>
 
+#include "platform/progress.h"
+
 namespace platform {
 namespace {
 
 // Input frames on either side of a piece that the converter reads but that give no output of
 // the piece: more than the filter reaches at any ratio the sounds come in.
 constexpr int64_t kContextFrames = 4096;
+// A loop's first piece starts fewer than kContextFrames + inStep frames early, inStep at most
+// 4 x kContextFrames.
+static_assert(5 * kContextFrames <= kLoopLeadIn);
 constexpr int64_t kFramesPerPiece = 1 << 19;  // output frames; shorter sounds take one piece
 constexpr size_t kChunkFrames = 8192;         // input frames handed to the converter at a time
 
@@ -34,7 +39,21 @@ struct Job {
   int64_t inStep = 1, outStep = 1;  // the smallest steps at which both rates meet
   int64_t outFrames = 0;
   int16_t* out = nullptr;
+  Progress* decoded = nullptr;    // null: every input frame is there
+  Progress* converted = nullptr;  // where the output frames are made known, when given
 };
+
+// Until the input frames [from, to) of the endless signal are decoded: the sound's own frames
+// among them, wrapped round for a loop.
+bool WaitForInput(const Job& job, int64_t from, int64_t to) {
+  if (!job.decoded) return true;
+  const int64_t frames = job.pcm->frames();
+  if (!job.loop) return job.decoded->Wait(std::max<int64_t>(from, 0), std::min(to, frames));
+  if (to - from >= frames) return job.decoded->Wait(0, frames);
+  const int64_t at = (from % frames + frames) % frames;
+  if (at + (to - from) <= frames) return job.decoded->Wait(at, at + (to - from));
+  return job.decoded->Wait(at, frames) && job.decoded->Wait(0, at + (to - from) - frames);
+}
 
 // The input frame `at` of the endless signal the converter reads, into `into` (the sound's
 // channels): the sound itself, repeated for a loop, silence around a single play.
@@ -72,8 +91,8 @@ void Store(const Job& job, const float* in, int64_t frames, int16_t* out) {
   }
 }
 
-// Output frames [from, to) of the job; `from` is a multiple of job.outStep.
-bool ConvertPiece(const Job& job, int64_t from, int64_t to) {
+// Output frames [from, to) of the job, its piece `piece`; `from` is a multiple of job.outStep.
+bool ConvertPiece(const Job& job, size_t piece, int64_t from, int64_t to) {
   const int32_t ch = job.pcm->channels;
   const auto chs = static_cast<size_t>(ch);
   int error = 0;
@@ -97,6 +116,10 @@ bool ConvertPiece(const Job& job, int64_t from, int64_t to) {
   bool ok = true;
   while (ok && made < skip + (to - from)) {
     const auto count = static_cast<long>(std::min<int64_t>(kChunkFrames, last - read));
+    if (!WaitForInput(job, read, read + count)) {
+      ok = false;
+      break;
+    }
     for (long f = 0; f < count; ++f)
       InputFrame(job, read + f, in.data() + static_cast<size_t>(f) * chs);
     SRC_DATA data{};
@@ -119,10 +142,12 @@ bool ConvertPiece(const Job& job, int64_t from, int64_t to) {
       // Keep the frames of [from, to) among those just made.
       const int64_t gen = data.output_frames_gen;
       const int64_t lo = std::max<int64_t>(made, skip), hi = std::min(made + gen, skip + to - from);
-      if (hi > lo)
+      if (hi > lo) {
         Store(
             job, out.data() + static_cast<size_t>(lo - made) * chs, hi - lo,
             job.out + static_cast<size_t>(from + lo - skip) * static_cast<size_t>(job.outChannels));
+        if (job.converted) job.converted->Filled(piece, from + hi - skip);
+      }
       made += gen;
       if (gen == 0 && data.input_frames_used == 0) break;
     } while (used < count && made < skip + (to - from));
@@ -136,6 +161,71 @@ bool ConvertPiece(const Job& job, int64_t from, int64_t to) {
 
 }  // namespace
 
+int64_t ConvertedFrames(int64_t frames, int32_t from, int32_t to) {
+  return (frames * to + from / 2) / from;
+}
+
+bool ConvertInto(const Pcm& pcm, Progress* decoded, int32_t rate, bool loop, Sound& sound,
+                 Progress* converted) {
+  const int64_t inFrames = pcm.frames();
+  const int64_t common = std::gcd(int64_t{pcm.rate}, int64_t{rate});
+  Job job;
+  job.pcm = &pcm;
+  job.loop = loop;
+  job.outRate = rate;
+  job.outChannels = sound.channels;
+  job.inStep = pcm.rate / common;
+  job.outStep = rate / common;
+  job.outFrames = static_cast<int64_t>(sound.frames);
+  job.out = sound.samples.data();
+  job.decoded = decoded;
+  job.converted = converted;
+  const auto outCh = static_cast<size_t>(sound.channels);
+
+  if (pcm.rate == rate) {
+    std::vector<float> frame(static_cast<size_t>(pcm.channels));
+    for (int64_t from = 0; from < inFrames; from += static_cast<int64_t>(kChunkFrames)) {
+      const int64_t to = std::min(inFrames, from + static_cast<int64_t>(kChunkFrames));
+      if (!WaitForInput(job, from, to)) return false;
+      for (int64_t f = from; f < to; ++f) {
+        InputFrame(job, f, frame.data());
+        Store(job, frame.data(), 1, job.out + static_cast<size_t>(f) * outCh);
+      }
+      if (converted) converted->Filled(0, to);
+    }
+    return true;
+  }
+  // Piece boundaries on frames where the rates meet (one piece for rates that seldom do).
+  const int64_t piece = job.inStep > 4 * kContextFrames
+                            ? job.outFrames
+                            : std::max<int64_t>(1, kFramesPerPiece / job.outStep) * job.outStep;
+  std::vector<int64_t> starts;
+  for (int64_t at = 0; at < job.outFrames; at += piece) starts.push_back(at);
+  if (converted) converted->Split(starts);
+  std::vector<char> ok(starts.size(), 0);
+  auto run = [&](size_t i) {
+    ok[i] = ConvertPiece(job, i, starts[i], std::min(job.outFrames, starts[i] + piece)) ? 1 : 0;
+  };
+  // Taken in order, so that the first frames come first.
+  const size_t workers =
+      std::min<size_t>(starts.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> threads;
+  std::atomic_size_t next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < starts.size();) run(i);
+  };
+  for (size_t w = 1; w < workers; ++w) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer helpers: the calling thread does the rest
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+  return std::find(ok.begin(), ok.end(), 0) == ok.end();
+}
+
 std::unique_ptr<Sound> ConvertSound(Pcm& pcm, int32_t rate, int32_t channels, bool loop) {
   if (pcm.frames() == 0 || rate <= 0 || channels <= 0) return nullptr;
   auto sound = std::make_unique<Sound>();
@@ -144,59 +234,15 @@ std::unique_ptr<Sound> ConvertSound(Pcm& pcm, int32_t rate, int32_t channels, bo
   if (pcm.rate == rate && pcm.channels == channels) {
     sound->samples = std::move(pcm.samples);
     sound->frames = sound->samples.size() / static_cast<size_t>(channels);
-    return sound;
-  }
-  const int64_t inFrames = pcm.frames();
-  const int64_t common = std::gcd(int64_t{pcm.rate}, int64_t{rate});
-  Job job;
-  job.pcm = &pcm;
-  job.loop = loop;
-  job.outRate = rate;
-  job.outChannels = channels;
-  job.inStep = pcm.rate / common;
-  job.outStep = rate / common;
-  job.outFrames = (inFrames * rate + pcm.rate / 2) / pcm.rate;
-  if (job.outFrames == 0) return nullptr;
-  sound->samples.resize(static_cast<size_t>(job.outFrames) * static_cast<size_t>(channels));
-  job.out = sound->samples.data();
-
-  if (pcm.rate == rate) {
-    std::vector<float> frame(static_cast<size_t>(pcm.channels));
-    for (int64_t f = 0; f < inFrames; ++f) {
-      InputFrame(job, f, frame.data());
-      Store(job, frame.data(), 1, job.out + static_cast<size_t>(f) * static_cast<size_t>(channels));
-    }
   } else {
-    // Piece boundaries on frames where the rates meet (one piece for rates that seldom do).
-    const int64_t piece = job.inStep > 4 * kContextFrames
-                              ? job.outFrames
-                              : std::max<int64_t>(1, kFramesPerPiece / job.outStep) * job.outStep;
-    std::vector<int64_t> starts;
-    for (int64_t at = 0; at < job.outFrames; at += piece) starts.push_back(at);
-    std::vector<char> ok(starts.size(), 0);
-    auto run = [&](size_t i) {
-      ok[i] = ConvertPiece(job, starts[i], std::min(job.outFrames, starts[i] + piece)) ? 1 : 0;
-    };
-    const size_t workers =
-        std::min<size_t>(starts.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    std::atomic_size_t next{0};
-    auto work = [&] {
-      for (size_t i; (i = next.fetch_add(1)) < starts.size();) run(i);
-    };
-    for (size_t w = 1; w < workers; ++w) {
-      try {
-        threads.emplace_back(work);
-      } catch (const std::system_error&) {
-        break;  // fewer helpers: the calling thread does the rest
-      }
-    }
-    work();
-    for (std::thread& t : threads) t.join();
-    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return nullptr;
+    const int64_t frames = ConvertedFrames(pcm.frames(), pcm.rate, rate);
+    if (frames == 0) return nullptr;
+    sound->frames = static_cast<size_t>(frames);
+    sound->samples.resize(sound->frames * static_cast<size_t>(channels));
+    if (!ConvertInto(pcm, nullptr, rate, loop, *sound, nullptr)) return nullptr;
+    std::vector<int16_t>().swap(pcm.samples);
   }
-  std::vector<int16_t>().swap(pcm.samples);
-  sound->frames = static_cast<size_t>(job.outFrames);
+  sound->ready.store(sound->frames, std::memory_order_relaxed);
   return sound;
 }
 

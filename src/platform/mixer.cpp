@@ -134,9 +134,11 @@ void Mixer::MixBlock(std::span<int16_t> out, std::span<int32_t> sum) {
     }
     const int32_t volume = shared.volume.load(std::memory_order_relaxed);
     const Sound& sound = *voice.sound;
-    // A looping sound goes on from its last frame to its first within the same pass.
-    for (size_t done = 0; done < frames && voice.pos < sound.frames;) {
-      const size_t take = std::min(frames - done, sound.frames - voice.pos);
+    const size_t ready = std::min(sound.frames, sound.ready.load(std::memory_order_acquire));
+    // A looping sound goes on from its last frame to its first within the same pass. Short of
+    // the frames that are there, the channel waits where it is.
+    for (size_t done = 0; done < frames && voice.pos < ready;) {
+      const size_t take = std::min(frames - done, ready - voice.pos);
       AddScaled(sum_.data() + done * ch, sound.samples.data() + voice.pos * ch, take * ch, volume);
       voice.pos += take;
       done += take;

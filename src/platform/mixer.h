@@ -16,11 +16,16 @@
 namespace platform {
 
 // A sound as the output plays it: interleaved 16-bit at the output's rate and channel count.
+// Its samples may still be being filled, from the first frame on, as it plays: `ready` frames
+// of them are there (published with release ordering after the samples). A channel plays only
+// as far as that, and holds its place in silence should it ever catch up; a loop goes back to
+// the first frame only once every frame is there.
 struct Sound {
-  std::vector<int16_t> samples;
+  std::vector<int16_t> samples;  // frames x channels, at their whole length from the start
   size_t frames = 0;
   int32_t channels = 0;
   bool loop = false;
+  std::atomic<size_t> ready{0};
 };
 
 class Mixer {

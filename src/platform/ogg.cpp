@@ -1,4 +1,4 @@
-// Ogg Vorbis decoded whole from the bytes in memory with libvorbisfile.
+// Ogg Vorbis decoded from the bytes in memory with libvorbisfile.
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -6,11 +6,13 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/progress.h"
 #include "platform/sound_limits.h"
 
 namespace platform {
@@ -98,8 +100,8 @@ struct Decoder {
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
 
-  // Reads the rest of the stream from frame `from` on, calling take(samples, count) for each
-  // piece decoded until take returns false; false on any damage.
+  // Reads the rest of the stream from frame `from` on (a decoder fresh from its opening), calling
+  // take(samples, count) for each piece decoded until take returns false; false on any damage.
   template <typename Take>
   bool Decode(int64_t from, int32_t channels, int32_t rate, Take&& take) {
     if (from > 0 && ov_pcm_seek(&vf, from) != 0) return false;
@@ -124,92 +126,137 @@ struct Decoder {
 
 // Below this a stream is decoded in one piece: starting a decoder costs more than it saves.
 constexpr int64_t kFramesPerPiece = 1 << 20;
+// Decoded frames are made known 4096 at first, twice as many each time after, up to 65536 at a
+// time (a second and a half at 44100 Hz): the first ones soon, and seldom enough to cost nothing.
+constexpr size_t kFirstPublish = 1 << 12;
+constexpr size_t kMostPublish = 1 << 16;
 
 }  // namespace
 
-std::unique_ptr<Pcm> DecodeOgg(std::span<const uint8_t> bytes, int32_t threads) {
-  if (!WholeStream(bytes)) return nullptr;
+std::optional<OggFormat> ReadOgg(std::span<const uint8_t> bytes) {
+  if (!WholeStream(bytes)) return std::nullopt;
   Decoder first(bytes);
-  if (!first.open) return nullptr;
+  if (!first.open) return std::nullopt;
   const vorbis_info* info = ov_info(&first.vf, -1);
-  if (!info || info->channels < 1 || info->channels > 8 || !SoundRateOk(info->rate)) return nullptr;
+  if (!info || info->channels < 1 || info->channels > 8 || !SoundRateOk(info->rate))
+    return std::nullopt;
   const ogg_int64_t total = ov_pcm_total(&first.vf, -1);
-  if (total <= 0 || total > static_cast<ogg_int64_t>(kMaxSoundFrames)) return nullptr;
+  if (total <= 0 || total > static_cast<ogg_int64_t>(kMaxSoundFrames)) return std::nullopt;
+  OggFormat format;
+  format.rate = static_cast<int32_t>(info->rate);
+  format.channels = info->channels;
+  format.frames = total;
+  // Only for one plain stream whose stated length the bytes could plausibly hold.
+  const size_t expected = static_cast<size_t>(total) * static_cast<size_t>(info->channels);
+  format.sized = ov_streams(&first.vf) == 1 && expected <= bytes.size() * 64;
+  return format;
+}
 
-  auto pcm = std::make_unique<Pcm>();
-  pcm->rate = static_cast<int32_t>(info->rate);
-  pcm->channels = info->channels;
-  const size_t channels = static_cast<size_t>(info->channels);
-  const size_t expected = static_cast<size_t>(total) * channels;
-
+bool DecodeOggInto(std::span<const uint8_t> bytes, const OggFormat& format, std::span<int16_t> out,
+                   Progress* progress, int32_t threads, int64_t tailFirst) {
+  const int64_t total = format.frames;
+  const size_t channels = static_cast<size_t>(format.channels);
   if (threads <= 0)
     threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  int64_t pieces = std::clamp<int64_t>(total / kFramesPerPiece, 1, std::min(threads, 8));
-  // Pieces need the whole length up front: only for one plain stream whose stated length the
-  // bytes could plausibly hold.
-  if (ov_streams(&first.vf) != 1 || expected > bytes.size() * 64) pieces = 1;
+  // The last frames as a piece of their own, decoded before the piece ahead of them.
+  const int64_t tail = tailFirst > 0 && tailFirst * 4 <= total ? tailFirst : 0;
+  const int64_t body = total - tail;
+  const int64_t pieces = std::clamp<int64_t>(body / kFramesPerPiece, 1, std::min(threads, 8));
+  std::vector<int64_t> starts;
+  for (int64_t piece = 0; piece < pieces; ++piece) starts.push_back(body * piece / pieces);
+  if (tail > 0) starts.push_back(body);
+  const size_t count = starts.size();
+  if (progress) progress->Split(starts);
 
-  if (pieces == 1) {
-    // The stated length is only a hint until the samples are there.
-    pcm->samples.reserve(std::min(expected, bytes.size() * 64));
-    bool tooLong = false;
-    const bool read = first.Decode(0, pcm->channels, pcm->rate, [&](const int16_t* s, size_t n) {
-      if (pcm->samples.size() + n > expected) return !(tooLong = true);
-      pcm->samples.insert(pcm->samples.end(), s, s + n);
-      return true;
-    });
-    if (!read || tooLong || pcm->samples.size() != expected) return nullptr;
-    return pcm;
-  }
-
-  pcm->samples.resize(expected);
-  std::vector<char> ok(static_cast<size_t>(pieces), 0);
-  auto decode = [&](Decoder& decoder, int64_t piece) {
-    const int64_t from = total * piece / pieces;
-    const int64_t to = total * (piece + 1) / pieces;
-    const bool last = piece == pieces - 1;
-    int16_t* out = pcm->samples.data() + static_cast<size_t>(from) * channels;
+  std::vector<char> ok(count, 0);
+  auto decode = [&](Decoder& decoder, size_t piece) {
+    const int64_t from = starts[piece];
+    const int64_t to = piece + 1 < count ? starts[piece + 1] : total;
+    const bool last = piece == count - 1;
+    int16_t* into = out.data() + static_cast<size_t>(from) * channels;
     const size_t wanted = static_cast<size_t>(to - from) * channels;
-    size_t done = 0;
+    size_t done = 0, published = 0;
     size_t streamed = 0;  // samples the decoder gave, the next piece's share included
     bool tooLong = false;
     const bool read =
-        decoder.Decode(from, pcm->channels, pcm->rate, [&](const int16_t* s, size_t n) {
+        decoder.Decode(from, format.channels, format.rate, [&](const int16_t* s, size_t n) {
           streamed += n;
           if (done + n > wanted) {
             if (last) return !(tooLong = true);  // more than the stream says it holds
             n = wanted - done;                   // the next piece takes it from here
           }
-          std::memcpy(out + done, s, n * sizeof(int16_t));
+          std::memcpy(into + done, s, n * sizeof(int16_t));
           done += n;
+          if (progress && done - published >= std::clamp(published, kFirstPublish * channels,
+                                                         kMostPublish * channels)) {
+            published = done;
+            progress->Filled(piece, from + static_cast<int64_t>(done / channels));
+          }
           return done < wanted || last;
         });
     // The stream's own position must have moved exactly as far as the samples given: a piece
     // with frames missing inside it would otherwise pass them on as the next piece's.
     const bool inStep =
-        ov_pcm_tell(&decoder.vf) == from + static_cast<int64_t>(streamed / channels);
-    ok[static_cast<size_t>(piece)] = read && !tooLong && done == wanted && inStep;
+        count == 1 || ov_pcm_tell(&decoder.vf) == from + static_cast<int64_t>(streamed / channels);
+    ok[piece] = read && !tooLong && done == wanted && inStep;
+    if (progress && ok[piece]) progress->Filled(piece, to);
   };
-  auto decodePiece = [&](int64_t piece) {
-    Decoder decoder(bytes);
-    if (decoder.open) decode(decoder, piece);
+  auto decodePieces = [&](const std::vector<size_t>& order) {
+    for (const size_t piece : order) {
+      Decoder decoder(bytes);
+      if (decoder.open) decode(decoder, piece);
+    }
   };
   std::vector<std::thread> workers;
   workers.reserve(static_cast<size_t>(pieces - 1));
   int64_t started = 1;
   // When the system gives no more threads (a process limit), this thread decodes the rest.
   for (; started < pieces; ++started) {
+    std::vector<size_t> order;
+    if (tail > 0 && started == pieces - 1) order.push_back(count - 1);
+    order.push_back(static_cast<size_t>(started));
     try {
-      workers.emplace_back(decodePiece, started);
+      workers.emplace_back(decodePieces, std::move(order));
     } catch (const std::system_error&) {
       break;
     }
   }
-  decode(first, 0);
-  for (int64_t piece = started; piece < pieces; ++piece) decodePiece(piece);
+  // The tail goes with the last piece of the body, to this thread when no worker has it.
+  const bool tailTaken = pieces > 1 && started == pieces;
+  std::vector<size_t> order;
+  if (tail > 0 && !tailTaken) order.push_back(count - 1);
+  for (int64_t piece = 0; piece < pieces; ++piece)
+    if (piece == 0 || piece >= started) order.push_back(static_cast<size_t>(piece));
+  decodePieces(order);
   for (std::thread& worker : workers) worker.join();
-  for (const char pieceOk : ok)
-    if (!pieceOk) return nullptr;
+  const bool whole = std::find(ok.begin(), ok.end(), 0) == ok.end();
+  if (progress && !whole) progress->Fail();
+  return whole;
+}
+
+std::unique_ptr<Pcm> DecodeOgg(std::span<const uint8_t> bytes, int32_t threads) {
+  const std::optional<OggFormat> format = ReadOgg(bytes);
+  if (!format) return nullptr;
+  auto pcm = std::make_unique<Pcm>();
+  pcm->rate = format->rate;
+  pcm->channels = format->channels;
+  const size_t expected = static_cast<size_t>(format->frames) * static_cast<size_t>(pcm->channels);
+  if (format->sized) {
+    pcm->samples.resize(expected);
+    if (!DecodeOggInto(bytes, *format, pcm->samples, nullptr, threads)) return nullptr;
+    return pcm;
+  }
+  // The stated length is only a hint until the samples are there.
+  Decoder decoder(bytes);
+  if (!decoder.open) return nullptr;
+  pcm->samples.reserve(std::min(expected, bytes.size() * 64));
+  bool tooLong = false;
+  const bool read = decoder.Decode(0, pcm->channels, pcm->rate, [&](const int16_t* s, size_t n) {
+    if (pcm->samples.size() + n > expected) return !(tooLong = true);
+    pcm->samples.insert(pcm->samples.end(), s, s + n);
+    return true;
+  });
+  if (!read || tooLong || pcm->samples.size() != expected) return nullptr;
   return pcm;
 }
 

@@ -24,6 +24,7 @@
 #include "platform/audio_silent.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
+#include "platform/progress.h"
 #include "shell/game.h"
 #include "support/child.h"
 #include "support/test_world.h"
@@ -185,6 +186,70 @@ TEST_F(MixerTest, LoopingSoundWrapsSampleExactlyAcrossPasses) {
   audio.ResumeChannel(c);
   EXPECT_EQ(Mix(2), Samples({static_cast<int32_t>(heard.size() % 7 + 1),
                              static_cast<int32_t>((heard.size() + 1) % 7 + 1)}));
+}
+
+// A sound still being filled, with the frames there made known by hand: a channel plays as
+// far as they go, waits there in silence (paused or not), and goes on from the very frame it
+// waited at; a loop goes round only once every frame is there.
+TEST_F(MixerTest, ASoundBeingFilledPlaysWhatIsThereAndWaitsWhereItEnds) {
+  for (const bool loop : {false, true}) {
+    auto s = std::make_shared<Sound>();
+    s->channels = 1;
+    s->loop = loop;
+    for (int16_t v = 1; v <= 10; ++v) s->samples.push_back(v);
+    s->frames = 10;
+    const Channel c = Start(s);
+    EXPECT_EQ(Mix(3), Samples({0, 0, 0})) << loop;  // nothing there: held at the first frame
+    s->ready = 2;
+    EXPECT_EQ(Mix(4), Samples({1, 2, 0, 0})) << loop;
+    EXPECT_TRUE(audio.ChannelPlaying(c)) << loop;  // waiting, not ended
+    audio.PauseChannel(c);
+    s->ready = 6;
+    EXPECT_EQ(Mix(2), Samples({0, 0})) << loop;
+    audio.ResumeChannel(c);
+    EXPECT_EQ(Mix(6), Samples({3, 4, 5, 6, 0, 0})) << loop;
+    s->ready = 9;  // one frame short of the end: no way round yet
+    EXPECT_EQ(Mix(5), Samples({7, 8, 9, 0, 0})) << loop;
+    EXPECT_TRUE(audio.ChannelPlaying(c)) << loop;
+    s->ready = 10;
+    EXPECT_EQ(Mix(4), loop ? Samples({10, 1, 2, 3}) : Samples({10, 0, 0, 0})) << loop;
+    EXPECT_EQ(audio.ChannelPlaying(c), loop);
+    audio.StopChannel(c);
+    Mix(1);
+  }
+}
+
+// Frames made known in steps of every size, always ahead of the player, as the decoders fill
+// the music: the output is sample for sample that of the whole sound, across the loop's join
+// and a pause.
+TEST_F(MixerTest, ASoundFilledAheadOfItsPlayerSoundsAsTheWholeOne) {
+  std::vector<int32_t> values = Ramp(3000, -15000, 10);
+  const SoundHandle whole = Load(values, 1);
+  auto filling = std::make_shared<Sound>();
+  filling->channels = 1;
+  filling->loop = true;
+  filling->samples = whole->samples;
+  filling->frames = whole->frames;
+  std::vector<int16_t> heard[2];
+  for (int which = 0; which < 2; ++which) {
+    const Channel c = Start(which == 0 ? whole : filling);
+    size_t played = 0;
+    for (const size_t frames : {1u, 7u, 64u, 1024u, 3u, 900u, 1100u, 2500u, 4000u}) {
+      // Just enough, or a little more, before each pass.
+      filling->ready = std::min<size_t>(filling->frames, played + frames + played % 5);
+      if (frames == 3u) audio.PauseChannel(c);
+      const std::vector<int16_t> part = Mix(frames);
+      if (frames == 3u)
+        audio.ResumeChannel(c);
+      else
+        played += frames;
+      heard[which].insert(heard[which].end(), part.begin(), part.end());
+    }
+    audio.StopChannel(c);
+    Mix(1);
+  }
+  EXPECT_TRUE(heard[0] == heard[1]);
+  EXPECT_GT(heard[0].size(), 2 * whole->frames);  // round the loop twice
 }
 
 TEST_F(MixerTest, StopEndsForGoodAndNoHandleIsHandedOutTwice) {
@@ -353,6 +418,74 @@ TEST(DecodeOgg, PiecesDecodedSideBySideGiveTheSameSamplesAsOneDecode) {
     ASSERT_NE(pieces, nullptr) << threads;
     EXPECT_TRUE(pieces->samples == whole->samples) << threads << " pieces";
   }
+  // Filled in place with its last frames decoded early (as a loop converted at another rate
+  // wants them), whether this thread has them or a worker does: the same samples, all known.
+  const std::optional<OggFormat> format = ReadOgg(music);
+  ASSERT_TRUE(format && format->sized);
+  for (int32_t threads : {1, 3}) {
+    std::atomic<size_t> run{0};
+    Progress progress(format->frames, &run);
+    std::vector<int16_t> samples(whole->samples.size());
+    EXPECT_TRUE(DecodeOggInto(music, *format, samples, &progress, threads, 1 << 15)) << threads;
+    EXPECT_TRUE(samples == whole->samples) << threads << " threads, the tail early";
+    EXPECT_EQ(run.load(), static_cast<size_t>(format->frames)) << threads;
+  }
+}
+
+// Pieces filled in any order: the run from the first frame counts only what joins on to it,
+// a wait for a stretch is over once every piece it touches has it, and a failure lets go of
+// whoever waits for what will never come.
+TEST(AudioProgress, TheRunFromTheStartAndStretchesOfPiecesFilledInAnyOrder) {
+  std::atomic<size_t> run{0};
+  Progress p(100, &run);
+  const int64_t starts[] = {0, 40, 70};
+  p.Split(starts);
+  p.Filled(1, 70);  // the second piece whole, before any of the first
+  p.Filled(2, 80);
+  EXPECT_EQ(run.load(), 0u);
+  EXPECT_TRUE(p.Wait(40, 80));
+  EXPECT_TRUE(p.Wait(50, 50));  // nothing asked
+  p.Filled(0, 25);
+  EXPECT_EQ(run.load(), 25u);
+  p.Filled(0, 40);
+  EXPECT_EQ(run.load(), 80u);  // on through the second piece into the third
+  EXPECT_TRUE(p.Wait(0, 80));
+  p.Filled(2, 100);
+  EXPECT_EQ(p.Run(), 100);
+  EXPECT_EQ(run.load(), 100u);
+
+  Progress broken(100);
+  broken.Split(starts);
+  broken.Filled(0, 40);
+  std::thread failing([&] { broken.Fail(); });
+  EXPECT_FALSE(broken.Wait(30, 50));  // let go by the failure, not held for ever
+  failing.join();
+  EXPECT_TRUE(broken.Wait(0, 40));
+}
+
+// The music as the game takes it, handed out before it is decoded and filled while it could
+// already play: once filled, the same samples as the music loaded whole, decoded straight
+// into place at the output's own rate and converted as it comes at another (a loop, whose
+// first frames need its last; a single play, brought to mono as well).
+TEST(AudioLoad, TheMusicFilledAsItPlaysHoldsTheSamplesOfTheWholeOne) {
+  AssetStore store;
+  for (const EmbeddedAsset& a : EmbeddedAssets()) store.Register(a.path, a.data, a.size);
+  struct Case {
+    int32_t rate, channels, flags;
+  };
+  for (const Case k : {Case{44100, 2, 1}, Case{48000, 2, 1}, Case{32000, 1, 0}}) {
+    ManualAudio audio(k.rate, k.channels);
+    const SoundHandle whole = audio.LoadSound(store, "incbin::music/thefly.ogg", k.flags);
+    ASSERT_NE(whole, nullptr) << k.rate;
+    ASSERT_EQ(whole->ready.load(), whole->frames) << k.rate;
+    audio.PreloadSound(store, "incbin::music/thefly.ogg", k.flags);
+    const SoundHandle filled = audio.LoadSound(store, "incbin::music/thefly.ogg", k.flags);
+    ASSERT_NE(filled, nullptr) << k.rate;
+    ASSERT_EQ(filled->frames, whole->frames) << k.rate;
+    while (filled->ready.load(std::memory_order_acquire) < filled->frames)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(filled->samples == whole->samples) << k.rate;
+  }
 }
 
 // A process limit leaves no thread to be had: the calling thread decodes every piece, and the
@@ -373,9 +506,15 @@ TEST(DecodeOgg, WithoutWorkerThreadsTheCallingThreadDecodesEveryPiece) {
     }
     const auto pcm = DecodeOgg(music, 8);
     if (!pcm || pcm->samples != whole->samples) return 6;
-    ManualAudio audio(44100, 2);
-    audio.PreloadSound(store, "incbin::music/thefly.ogg", 1);
-    return audio.LoadSound(store, "incbin::music/thefly.ogg", 1) ? 0 : 8;
+    // Decoded into place, and decoded then converted: whole once loaded.
+    for (const int32_t rate : {44100, 48000}) {
+      ManualAudio audio(rate, 2);
+      audio.PreloadSound(store, "incbin::music/thefly.ogg", 1);
+      const SoundHandle s = audio.LoadSound(store, "incbin::music/thefly.ogg", 1);
+      if (!s) return 8;
+      if (s->ready.load() != s->frames) return 9;
+    }
+    return 0;
   });
   EXPECT_TRUE(end.ok()) << end.what();
 }
