@@ -15,6 +15,7 @@ struct JoyState {  // one port as of its last sample
 };
 
 struct JoypadDevices;  // SDL's joysticks and game controllers
+class ScriptedInput;
 
 class Joypads {
  public:
@@ -28,10 +29,12 @@ class Joypads {
   float X(int32_t port);
   int32_t Down(int32_t button, int32_t port);
   int32_t Hit(int32_t button, int32_t port);
-  // Replaces a port's device reading (tests and replays without a device); null lifts it.
-  void SetOverride(int32_t port, const JoyState* state);
 
  private:
+  // Replaces a port's device reading (tests and replays without a device, through the
+  // scripted input); null lifts it.
+  void SetOverride(int32_t port, const JoyState* state);
+  friend class ScriptedInput;
   void Sample(int32_t port);
   struct Port {
     JoyState state;
