@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/draw.h"
 
@@ -36,13 +37,93 @@ int32_t FirstCentre(double edge, int32_t limit) {
   return static_cast<int32_t>(std::clamp(std::ceil(edge - 0.5), 0.0, double(limit)));
 }
 
+constexpr size_t kTintsKept = 8;    // colours per image: all the text colours of one screen
+constexpr double kLimit = 30000.0;  // within pixman's 16.16 fixed point
+
+InkBox FindInk(const std::vector<uint32_t>& pixels, int32_t w, int32_t h) {
+  InkBox box{w, h, 0, 0};
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      if ((pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] >>
+           24) == 0)
+        continue;
+      box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1),
+             std::max(box.y1, y + 1)};
+    }
+  }
+  return box;
+}
+
+void Unref(std::vector<pixman_image_t*>& images) {
+  for (pixman_image_t*& image : images) {
+    if (image != nullptr) pixman_image_unref(image);
+    image = nullptr;
+  }
+}
+
+// The frame tinted by the state's colour: tinting is linear, so the frame is tinted at its own
+// size and then sampled. Kept for the colours last drawn in; null when pixman fails.
+pixman_image_t* Tinted(CpuFrames& frames, const Image& image, size_t f, pixman_image_t* source,
+                       bool solid, const DrawState& state) {
+  const uint32_t key = (solid ? 1u << 24 : 0u) | uint32_t{state.r} << 16 | uint32_t{state.g} << 8 |
+                       uint32_t{state.b};
+  auto it = std::find_if(frames.tinted.begin(), frames.tinted.end(),
+                         [&](const TintedFrames& t) { return t.key == key; });
+  if (it == frames.tinted.end()) {
+    if (frames.tinted.size() < kTintsKept) {
+      it = frames.tinted.insert(frames.tinted.end(), TintedFrames{});
+    } else {
+      it = std::min_element(
+          frames.tinted.begin(), frames.tinted.end(),
+          [](const TintedFrames& a, const TintedFrames& b) { return a.used < b.used; });
+      Unref(it->images);
+    }
+    it->key = key;
+    it->pixels.assign(frames.mixed.size(), {});
+    it->images.assign(frames.mixed.size(), nullptr);
+  }
+  it->used = frames.draws;
+  if (it->images[f] != nullptr) return it->images[f];
+  std::vector<uint32_t>& pixels = it->pixels[f];
+  pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  pixman_image_t* tinted =
+      Wrap(PIXMAN_a8r8g8b8, image.width, image.height, pixels.data(), image.filtered());
+  pixman_image_t* tint = SolidColour(state.r, state.g, state.b, 255);
+  if (tinted == nullptr || tint == nullptr) {
+    if (tinted != nullptr) pixman_image_unref(tinted);
+    if (tint != nullptr) pixman_image_unref(tint);
+    return nullptr;
+  }
+  pixman_image_set_component_alpha(tint, 1);
+  pixman_image_set_transform(source, nullptr);
+  pixman_image_composite32(PIXMAN_OP_SRC, source, tint, tinted, 0, 0, 0, 0, 0, 0, image.width,
+                           image.height);
+  pixman_image_unref(tint);
+  it->images[f] = tinted;
+  return tinted;
+}
+
+// Narrows the pixels [p0, p1) along one axis to those whose samples can reach the frame's ink
+// [i0, i1) (of a frame `size` long drawn from `d` at scale `s`): mixing a transparent sample
+// leaves the canvas as it was. A pixel and a half of the frame is kept beyond the ink for the
+// filter's reach and the fixed point's rounding; a side where the ink meets the frame's edge
+// stays, since sampling repeats the edge beyond it.
+void NarrowToInk(int32_t i0, int32_t i1, int32_t size, double d, double s, int32_t limit,
+                 int32_t& p0, int32_t& p1) {
+  constexpr double kFar = std::numeric_limits<double>::infinity();
+  double a = i0 > 0 ? d + (i0 - 1.5) * s : -kFar * s;
+  double b = i1 < size ? d + (i1 + 1.5) * s : kFar * s;
+  if (a > b) std::swap(a, b);
+  p0 = std::max(p0, FirstCentre(a, limit));
+  p1 = std::min(p1, FirstCentre(b, limit));
+}
+
 }  // namespace
 
 CpuFrames::~CpuFrames() {
-  for (pixman_image_t* image : mixed)
-    if (image != nullptr) pixman_image_unref(image);
-  for (pixman_image_t* image : solid)
-    if (image != nullptr) pixman_image_unref(image);
+  Unref(mixed);
+  Unref(solid);
+  for (TintedFrames& t : tinted) Unref(t.images);
 }
 
 std::unique_ptr<CpuFrames> MakeCpuFrames(const Image& image) {
@@ -53,6 +134,7 @@ std::unique_ptr<CpuFrames> MakeCpuFrames(const Image& image) {
     auto* own = const_cast<uint32_t*>(f.pixels.data());
     pixman_image_t* solid = Wrap(PIXMAN_x8r8g8b8, w, h, own, image.filtered());
     frames->solid.push_back(solid);
+    frames->ink.push_back(image.hasAlpha ? FindInk(f.pixels, w, h) : InkBox{0, 0, w, h});
     if (!image.hasAlpha) {
       frames->mixed.push_back(solid != nullptr ? pixman_image_ref(solid) : nullptr);
       continue;
@@ -73,6 +155,8 @@ CpuCanvas::CpuCanvas(int32_t width, int32_t height)
 
 CpuCanvas::~CpuCanvas() {
   if (image_ != nullptr) pixman_image_unref(image_);
+  for (pixman_image_t* mask : alphaMasks_)
+    if (mask != nullptr) pixman_image_unref(mask);
 }
 
 std::vector<uint32_t> CpuCanvas::Read() const {
@@ -83,8 +167,8 @@ std::vector<uint32_t> CpuCanvas::Read() const {
 
 void CpuCanvas::Clear() { std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u); }
 
-void CpuCanvas::DrawFrame(const CpuFrames& frames, const Image& image, int32_t frame, float x,
-                          float y, const DrawState& state) {
+void CpuCanvas::DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, float x, float y,
+                          const DrawState& state) {
   const auto f = static_cast<size_t>(frame);
   if (image_ == nullptr || frame < 0 || f >= frames.mixed.size()) return;
   const bool solid = state.blend == kSolidBlend;
@@ -96,57 +180,66 @@ void CpuCanvas::DrawFrame(const CpuFrames& frames, const Image& image, int32_t f
   const double dx = double(x) - double(image.handleX) * sx;
   const double dy = double(y) - double(image.handleY) * sy;
   // The pixels whose centres the frame covers.
-  const int32_t x0 = FirstCentre(std::min(dx, dx + w), width_);
-  const int32_t x1 = FirstCentre(std::max(dx, dx + w), width_);
-  const int32_t y0 = FirstCentre(std::min(dy, dy + h), height_);
-  const int32_t y1 = FirstCentre(std::max(dy, dy + h), height_);
+  int32_t x0 = FirstCentre(std::min(dx, dx + w), width_);
+  int32_t x1 = FirstCentre(std::max(dx, dx + w), width_);
+  int32_t y0 = FirstCentre(std::min(dy, dy + h), height_);
+  int32_t y1 = FirstCentre(std::max(dy, dy + h), height_);
   if (x0 >= x1 || y0 >= y1) return;
+  // Mixed, only the pixels that the frame's ink reaches can change.
+  const InkBox* ink = !solid && image.hasAlpha ? &frames.ink[f] : nullptr;
+  if (ink != nullptr && (ink->x0 >= ink->x1 || ink->y0 >= ink->y1)) return;
 
   pixman_image_t* source = solid ? frames.solid[f] : frames.mixed[f];
   if (source == nullptr) return;
-  pixman_image_t* tinted = nullptr;
+  ++frames.draws;
   if (state.r != 255 || state.g != 255 || state.b != 255) {
-    // Tinting is linear, so the frame is tinted at its own size and then sampled.
-    scratch_.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-    tinted = Wrap(PIXMAN_a8r8g8b8, image.width, image.height, scratch_.data(), image.filtered());
-    pixman_image_t* tint = SolidColour(state.r, state.g, state.b, 255);
-    if (tinted == nullptr || tint == nullptr) {
-      if (tinted != nullptr) pixman_image_unref(tinted);
-      if (tint != nullptr) pixman_image_unref(tint);
-      return;
-    }
-    pixman_image_set_component_alpha(tint, 1);
-    pixman_image_set_transform(source, nullptr);
-    pixman_image_composite32(PIXMAN_OP_SRC, source, tint, tinted, 0, 0, 0, 0, 0, 0, image.width,
-                             image.height);
-    pixman_image_unref(tint);
-    source = tinted;
+    source = Tinted(frames, image, f, source, solid, state);
+    if (source == nullptr) return;
   }
 
-  int32_t srcX = x0, srcY = y0;
+  int32_t srcX = 0, srcY = 0;
   if (sx == 1.0 && sy == 1.0 && dx == std::floor(dx) && dy == std::floor(dy)) {
     // Whole pixels at its own size: a straight copy of the frame's pixels.
     pixman_image_set_transform(source, nullptr);
-    srcX = x0 - static_cast<int32_t>(dx);
-    srcY = y0 - static_cast<int32_t>(dy);
+    const auto ix = static_cast<int32_t>(dx), iy = static_cast<int32_t>(dy);
+    if (ink != nullptr) {
+      x0 = std::max(x0, ix + ink->x0);
+      x1 = std::min(x1, ix + ink->x1);
+      y0 = std::max(y0, iy + ink->y0);
+      y1 = std::min(y1, iy + ink->y1);
+    }
+    srcX = x0 - ix;
+    srcY = y0 - iy;
   } else {
     // Canvas position to frame position: (p - d) / s.
-    constexpr double kLimit = 30000.0;  // within pixman's 16.16 fixed point
-    const double ix = std::clamp(1.0 / sx, -kLimit, kLimit);
-    const double iy = std::clamp(1.0 / sy, -kLimit, kLimit);
+    const double ix = 1.0 / sx, iy = 1.0 / sy;
+    const double tx = -dx * ix, ty = -dy * iy;
     pixman_transform_t t{};
-    t.matrix[0][0] = pixman_double_to_fixed(ix);
-    t.matrix[0][2] = pixman_double_to_fixed(std::clamp(-dx * ix, -kLimit, kLimit));
-    t.matrix[1][1] = pixman_double_to_fixed(iy);
-    t.matrix[1][2] = pixman_double_to_fixed(std::clamp(-dy * iy, -kLimit, kLimit));
+    t.matrix[0][0] = pixman_double_to_fixed(std::clamp(ix, -kLimit, kLimit));
+    t.matrix[0][2] = pixman_double_to_fixed(std::clamp(tx, -kLimit, kLimit));
+    t.matrix[1][1] = pixman_double_to_fixed(std::clamp(iy, -kLimit, kLimit));
+    t.matrix[1][2] = pixman_double_to_fixed(std::clamp(ty, -kLimit, kLimit));
     t.matrix[2][2] = pixman_fixed_1;
     pixman_image_set_transform(source, &t);
+    // Where the transform is clamped it no longer follows the frame: nothing is narrowed.
+    const bool faithful =
+        std::max({std::abs(ix), std::abs(iy), std::abs(tx), std::abs(ty)}) < kLimit;
+    if (ink != nullptr && faithful) {
+      NarrowToInk(ink->x0, ink->x1, image.width, dx, sx, width_, x0, x1);
+      NarrowToInk(ink->y0, ink->y1, image.height, dy, sy, height_, y0, y1);
+    }
+    srcX = x0;
+    srcY = y0;
   }
-  pixman_image_t* mask = !solid && state.alpha != 255 ? SolidColour(0, 0, 0, state.alpha) : nullptr;
+  if (x0 >= x1 || y0 >= y1) return;
+  pixman_image_t* mask = nullptr;
+  if (!solid && state.alpha != 255) {
+    pixman_image_t*& kept = alphaMasks_[state.alpha];
+    if (kept == nullptr) kept = SolidColour(0, 0, 0, state.alpha);
+    mask = kept;
+  }
   pixman_image_composite32(solid ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, mask, image_, srcX, srcY,
                            0, 0, x0, y0, x1 - x0, y1 - y0);
-  if (mask != nullptr) pixman_image_unref(mask);
-  if (tinted != nullptr) pixman_image_unref(tinted);
 }
 
 void CpuCanvas::ScaleInto(pixman_image_t* output, int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <pixman.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,8 +22,23 @@ struct DrawState {
   float sx, sy;
 };
 
+// The pixels of a frame that are not wholly transparent, half open; empty when x0 >= x1.
+struct InkBox {
+  int32_t x0, y0, x1, y1;
+};
+
+// One image's frames tinted by one colour, made the first time each frame is drawn so.
+struct TintedFrames {
+  uint32_t key;  // 0xSSRRGGBB, SS 1 for the solid frames, 0 for the mixed ones
+  uint64_t used;
+  std::vector<std::vector<uint32_t>> pixels;
+  std::vector<pixman_image_t*> images;  // null until made
+};
+
 // One image's frames as pixman sees them: `mixed` for alpha mixing (premultiplied, or the
-// picture itself when it is opaque) and `solid` for writing the colour as it is.
+// picture itself when it is opaque) and `solid` for writing the colour as it is. The tinted
+// copies of the colours it was last drawn in are kept, so text and digits in a colour cost a
+// tint once and not on every draw.
 struct CpuFrames {
   CpuFrames() = default;
   CpuFrames(const CpuFrames&) = delete;
@@ -31,6 +47,9 @@ struct CpuFrames {
   std::vector<std::vector<uint32_t>> premultiplied;  // empty for an opaque picture
   std::vector<pixman_image_t*> mixed;
   std::vector<pixman_image_t*> solid;
+  std::vector<InkBox> ink;  // per frame
+  std::vector<TintedFrames> tinted;
+  uint64_t draws = 0;  // the clock of `TintedFrames::used`
 };
 std::unique_ptr<CpuFrames> MakeCpuFrames(const Image& image);
 
@@ -44,7 +63,7 @@ class CpuCanvas {
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   void Clear();  // black
-  void DrawFrame(const CpuFrames& frames, const Image& image, int32_t frame, float x, float y,
+  void DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, float x, float y,
                  const DrawState& state);
   // 0xFFRRGGBB row by row.
   std::vector<uint32_t> Read() const;
@@ -57,7 +76,7 @@ class CpuCanvas {
   int32_t width_, height_;
   std::vector<uint32_t> pixels_;
   pixman_image_t* image_ = nullptr;
-  std::vector<uint32_t> scratch_;  // a tinted frame
+  std::array<pixman_image_t*, 256> alphaMasks_{};  // by alpha, made on first use
 };
 
 }  // namespace platform
