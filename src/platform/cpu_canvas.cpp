@@ -105,14 +105,16 @@ pixman_image_t* Tinted(CpuFrames& frames, const Image& image, size_t f, pixman_i
 
 // Narrows the pixels [p0, p1) along one axis to those whose samples can reach the frame's ink
 // [i0, i1) (of a frame `size` long drawn from `d` at scale `s`): mixing a transparent sample
-// leaves the canvas as it was. A pixel and a half of the frame is kept beyond the ink for the
-// filter's reach and the fixed point's rounding; a side where the ink meets the frame's edge
-// stays, since sampling repeats the edge beyond it.
+// leaves the canvas as it was. A sample at frame position u (pixel centres at the halves)
+// blends the pixels either side of u - 1/2, so it reaches the ink only within
+// [i0 - 1/2, i1 + 1/2); an eighth more allows for the fixed point's rounding. A side where the
+// ink meets the frame's edge stays, since sampling repeats the edge beyond it.
 void NarrowToInk(int32_t i0, int32_t i1, int32_t size, double d, double s, int32_t limit,
                  int32_t& p0, int32_t& p1) {
+  constexpr double kReach = 0.625;
   constexpr double kFar = std::numeric_limits<double>::infinity();
-  double a = i0 > 0 ? d + (i0 - 1.5) * s : -kFar * s;
-  double b = i1 < size ? d + (i1 + 1.5) * s : kFar * s;
+  double a = i0 > 0 ? d + (i0 - kReach) * s : -kFar * s;
+  double b = i1 < size ? d + (i1 + kReach) * s : kFar * s;
   if (a > b) std::swap(a, b);
   p0 = std::max(p0, FirstCentre(a, limit));
   p1 = std::min(p1, FirstCentre(b, limit));
