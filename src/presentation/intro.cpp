@@ -39,11 +39,13 @@ bool SkipPressed(Game& g) {
 bool Wait(Game& g, int32_t ms) {
   constexpr int32_t kSliceMs = 10;
   const int32_t start = g.MilliSecs();
-  for (int32_t waited = 0; waited <= ms; waited = platform::MilliSecsSince(start, g.MilliSecs())) {
+  for (;;) {
     if (SkipPressed(g)) return true;
+    // The last poll comes after the time is up, as the wait's very end.
+    const int32_t waited = platform::MilliSecsSince(start, g.MilliSecs());
+    if (waited > ms) return false;
     g.pf.input.AwaitEvent(std::min(kSliceMs, ms + 1 - waited));
   }
-  return false;
 }
 
 // The outgoing picture lies over the incoming one and fades out while the other fades in.
