@@ -17,16 +17,23 @@ std::optional<Bytes> AssetStore::Find(std::string_view path) const {
   return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> ReadAsset(const AssetStore& store, std::string_view path) {
+AssetSource LocateAsset(const AssetStore& store, std::string_view path) {
   constexpr std::string_view kPrefix = "incbin::";
-  if (path.starts_with(kPrefix)) {
-    auto bytes = store.Find(path.substr(kPrefix.size()));
-    if (!bytes) return std::nullopt;
-    return std::vector<uint8_t>(bytes->begin(), bytes->end());
-  }
-  std::ifstream in(std::string(path), std::ios::binary);
+  if (path.starts_with(kPrefix)) return {store.Find(path.substr(kPrefix.size())), ""};
+  return {std::nullopt, std::string(path)};
+}
+
+std::optional<std::vector<uint8_t>> ReadAsset(const AssetSource& source) {
+  if (source.embedded)
+    return std::vector<uint8_t>(source.embedded->begin(), source.embedded->end());
+  if (source.file.empty()) return std::nullopt;
+  std::ifstream in(source.file, std::ios::binary);
   if (!in) return std::nullopt;
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::optional<std::vector<uint8_t>> ReadAsset(const AssetStore& store, std::string_view path) {
+  return ReadAsset(LocateAsset(store, path));
 }
 
 }  // namespace platform

@@ -36,6 +36,15 @@ class AssetStore {
 // a file on disk (an artist's replacement, or a test's damaged copy). Empty when missing.
 std::optional<std::vector<uint8_t>> ReadAsset(const AssetStore& store, std::string_view path);
 
+// Where a path's bytes lie, found without reading them: in the program itself (the store's
+// entries point at data that never moves or goes), or in a file on disk, read when wanted.
+struct AssetSource {
+  std::optional<Bytes> embedded;
+  std::string file;  // empty, with nothing embedded: missing
+};
+AssetSource LocateAsset(const AssetStore& store, std::string_view path);
+std::optional<std::vector<uint8_t>> ReadAsset(const AssetSource& source);
+
 // The program's own assets, in their registration order (generated at build time).
 struct EmbeddedAsset {
   const char* path;
