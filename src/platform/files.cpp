@@ -180,11 +180,14 @@ std::unique_ptr<WriteStream> Files::WriteFile(const std::string& name) const {
   if (exists && (!S_ISREG(old.st_mode) || access(path->c_str(), W_OK) != 0)) return nullptr;
 
   // The new bytes go to a file of our own beside the old one, made new for this save: never
-  // an existing file, never through a link someone left under that name.
+  // an existing file, never through a link someone left under that name. A file that has
+  // other names (hard links) is written where it stands instead: a new file renamed into
+  // place would leave those names with the old bytes.
   const std::string temp = Join(FolderOf(*path), "." + BaseOf(*path) + ".tmp");
-  int fd = CreateNew(temp);
+  const bool otherNames = exists && old.st_nlink > 1;
+  int fd = otherNames ? -1 : CreateNew(temp);
   // What a killed save left behind is cleared away, if we may.
-  if (fd < 0 && errno == EEXIST && unlink(temp.c_str()) == 0) fd = CreateNew(temp);
+  if (!otherNames && fd < 0 && errno == EEXIST && unlink(temp.c_str()) == 0) fd = CreateNew(temp);
   if (fd >= 0 && exists && !GiveBack(fd, old)) {
     close(fd);
     unlink(temp.c_str());
@@ -198,8 +201,8 @@ std::unique_ptr<WriteStream> Files::WriteFile(const std::string& name) const {
   }
 
   // No file of our own can be made there (a folder the player may not write, a stale
-  // temporary file, an owner we could not give the file back to): the old file is written
-  // over where it stands, keeping its owner and mode.
+  // temporary file, an owner we could not give the file back to), or the file has other
+  // names: the old file is written over where it stands, keeping its owner and mode.
   fd = exists ? open(path->c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
               : CreateNew(*path);
   if (fd < 0) return nullptr;

@@ -144,6 +144,25 @@ TEST(SharedFolder, ALinkIsFollowedToItsFileWhichIsReplacedWhileTheLinkStays) {
   EXPECT_TRUE(OnlyEntries(elsewhere, {"my-config", "hop"}));
 }
 
+// A file with another name elsewhere (a hard link) is the same file under both names: the
+// save reaches both, and no file of the game's own is left behind.
+TEST(SharedFolder, AFileWithAnotherNameIsWrittenWhereItStandsSoBothNamesHoldTheSave) {
+  TestWorld w;
+  TempFolder elsewhere;
+  w.folder.Write("scores", kOldScores);
+  w.folder.Write("config", kOldConfig);
+  ASSERT_EQ(link(w.folder.File("scores").c_str(), elsewhere.File("scores-kept").c_str()), 0);
+  ASSERT_EQ(link(w.folder.File("config").c_str(), elsewhere.File("config-kept").c_str()), 0);
+  NewTable(w.g);
+  SaveBoth(w.g);
+  EXPECT_EQ(elsewhere.Read("scores-kept"), NewScores());
+  EXPECT_EQ(elsewhere.Read("config-kept"), kNewConfig);
+  EXPECT_EQ(w.folder.Read("scores"), NewScores());
+  EXPECT_EQ(w.folder.Read("config"), kNewConfig);
+  EXPECT_EQ(Lstat(w.folder.File("scores")).st_ino, Lstat(elsewhere.File("scores-kept")).st_ino);
+  EXPECT_TRUE(OnlyEntries(w.folder, {"scores", "config"}));
+}
+
 TEST(SharedFolder, TheNewFileKeepsTheOldOnesModeAndOwner) {
   TestWorld w;
   w.folder.Write("scores", kOldScores);
