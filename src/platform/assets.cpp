@@ -23,16 +23,15 @@ AssetSource LocateAsset(const AssetStore& store, std::string_view path) {
   return {std::nullopt, std::string(path)};
 }
 
-std::optional<std::vector<uint8_t>> ReadAsset(const AssetSource& source) {
-  if (source.embedded)
-    return std::vector<uint8_t>(source.embedded->begin(), source.embedded->end());
-  if (source.file.empty()) return std::nullopt;
+AssetBytes ReadAsset(const AssetSource& source) {
+  if (source.embedded) return AssetBytes(*source.embedded);
+  if (source.file.empty()) return AssetBytes();
   std::ifstream in(source.file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  if (!in) return AssetBytes();
+  return AssetBytes(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
 }
 
-std::optional<std::vector<uint8_t>> ReadAsset(const AssetStore& store, std::string_view path) {
+AssetBytes ReadAsset(const AssetStore& store, std::string_view path) {
   return ReadAsset(LocateAsset(store, path));
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -32,18 +33,39 @@ class AssetStore {
   std::vector<Entry> entries_;
 };
 
-// What a loader reads for a path: "incbin::<p>" is the store's entry <p>; any other path is
-// a file on disk (an artist's replacement, or a test's damaged copy). Empty when missing.
-std::optional<std::vector<uint8_t>> ReadAsset(const AssetStore& store, std::string_view path);
+// An asset's bytes: the program's own are seen where they lie (they never move or go), a
+// file's are read and kept here. Empty when the asset is missing. It moves but is not
+// copied: a moved vector keeps its buffer, so the view stays on it.
+class AssetBytes {
+ public:
+  AssetBytes() = default;
+  explicit AssetBytes(Bytes embedded) : bytes_(embedded) {}
+  explicit AssetBytes(std::vector<uint8_t> read) : read_(std::move(read)), bytes_(Bytes(read_)) {}
+  AssetBytes(AssetBytes&&) = default;
+  AssetBytes& operator=(AssetBytes&&) = default;
+  AssetBytes(const AssetBytes&) = delete;
+  AssetBytes& operator=(const AssetBytes&) = delete;
 
-// Where a path's bytes lie, found without reading them: in the program itself (the store's
-// entries point at data that never moves or goes), or in a file on disk, read when wanted.
+  bool has_value() const { return bytes_.has_value(); }
+  explicit operator bool() const { return has_value(); }
+  Bytes operator*() const { return *bytes_; }
+
+ private:
+  std::vector<uint8_t> read_;
+  std::optional<Bytes> bytes_;
+};
+
+// Where a path's bytes lie, found without reading them: "incbin::<p>" is the store's entry
+// <p>; any other path is a file on disk (an artist's replacement, or a test's damaged copy).
 struct AssetSource {
   std::optional<Bytes> embedded;
   std::string file;  // empty, with nothing embedded: missing
 };
 AssetSource LocateAsset(const AssetStore& store, std::string_view path);
-std::optional<std::vector<uint8_t>> ReadAsset(const AssetSource& source);
+
+// What a loader reads for a path, or for a source found before.
+AssetBytes ReadAsset(const AssetSource& source);
+AssetBytes ReadAsset(const AssetStore& store, std::string_view path);
 
 // The program's own assets, in their registration order (generated at build time).
 struct EmbeddedAsset {

@@ -74,8 +74,7 @@ bool Fill(std::span<const uint8_t> bytes, const OggFormat& format, OutputFormat 
 // Ogg stream whose pages are whole but whose packets fail to decode is found out only here,
 // after it was handed out: it is silent from there on. Reads nothing of SDL's state, so it may
 // run on a worker thread.
-bool Prepare(const std::optional<Bytes>& bytes, OutputFormat to, bool loop,
-             const HandOut& handOut) {
+bool Prepare(const AssetBytes& bytes, OutputFormat to, bool loop, const HandOut& handOut) {
   bool handed = false, whole = false;
   auto once = [&](SoundHandle sound) {
     handed = true;
@@ -137,14 +136,6 @@ class SystemAudio final : public MixerAudio {
   std::unique_ptr<Relay> relay_;
 };
 
-// Prepares the sound from the bytes of `source`: the program's own as they lie, a file's as
-// read.
-bool PrepareFrom(const AssetSource& source, OutputFormat to, bool loop, const HandOut& handOut) {
-  if (source.embedded) return Prepare(source.embedded, to, loop, handOut);
-  const std::optional<std::vector<uint8_t>> read = ReadAsset(source);
-  return Prepare(read ? std::optional<Bytes>(*read) : std::nullopt, to, loop, handOut);
-}
-
 }  // namespace
 
 struct Audio::Preload {
@@ -178,8 +169,8 @@ SoundHandle Audio::LoadSound(const AssetStore& store, std::string_view path, int
     preloads_.erase(it);
   }
   // Here the load waits for all of it, so a sound that fails late is no sound either.
-  if (!prepared && !PrepareFrom(LocateAsset(store, path), format_, loop,
-                                [&](SoundHandle s) { sound = std::move(s); }))
+  if (!prepared &&
+      !Prepare(ReadAsset(store, path), format_, loop, [&](SoundHandle s) { sound = std::move(s); }))
     sound = nullptr;
   if (!sound) return nullptr;
   sound->loop = loop;
@@ -195,8 +186,8 @@ void Audio::PreloadSound(const AssetStore& store, std::string_view path, int32_t
   try {
     preload->worker =
         std::thread([source = LocateAsset(store, path), to = format_, into = preload.get()] {
-          PrepareFrom(source, to, into->loop,
-                      [into](SoundHandle sound) { into->handed.set_value(std::move(sound)); });
+          Prepare(ReadAsset(source), to, into->loop,
+                  [into](SoundHandle sound) { into->handed.set_value(std::move(sound)); });
         });
   } catch (const std::system_error&) {
     return;  // no thread: LoadSound decodes it itself
