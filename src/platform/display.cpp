@@ -169,21 +169,15 @@ void PresentCpu(DisplayInternals& in) {
     SDL_UpdateWindowSurfaceRects(in.window, &dst, 1);
 }
 
-// Sleeps to a little before the deadline, then spins on the counter for the rest: a sleep
-// can end a few tens of microseconds late, and every microsecond spun is processor time.
-void WaitUntil(const Clock& clock, int64_t deadlineUs) {
-  constexpr int64_t kSpinUs = 300;
+// Sleeps to `spinUs` before the deadline, then spins on the counter for the rest: a sleep can
+// end a few tens of microseconds late, and every microsecond spun is processor time. Frames
+// that nobody sees are not worth a spin.
+constexpr int64_t kShownSpinUs = 300, kUnseenSpinUs = 0;
+void WaitUntil(const Clock& clock, int64_t deadlineUs, int64_t spinUs) {
   for (int64_t left = deadlineUs - clock.MicroSecs(); left > 0;
        left = deadlineUs - clock.MicroSecs()) {
-    if (left > kSpinUs) std::this_thread::sleep_for(std::chrono::microseconds(left - kSpinUs));
+    if (left > spinUs) std::this_thread::sleep_for(std::chrono::microseconds(left - spinUs));
   }
-}
-
-// Sleeps until about the deadline, for frames that nobody sees: a millisecond off matters
-// less than the spin.
-void SleepUntil(const Clock& clock, int64_t deadlineUs) {
-  const int64_t left = deadlineUs - clock.MicroSecs();
-  if (left >= 1000) SDL_Delay(static_cast<uint32_t>(left / 1000));
 }
 
 // Tells the renderer whether its presents wait for vertical sync, when that changes.
@@ -449,7 +443,7 @@ void Display::Flip(int32_t sync) {
   if (!drawn) {
     // Nobody can see the window: keep the pace by the timer and show nothing.
     if (paced) {
-      SleepUntil(clock_, in.hiddenPacer.BeforePresent(clock_.MicroSecs()));
+      WaitUntil(clock_, in.hiddenPacer.BeforePresent(clock_.MicroSecs()), kUnseenSpinUs);
       in.hiddenPacer.AfterPresent(clock_.MicroSecs());
     }
     if (flipObserver_) flipObserver_();
@@ -457,7 +451,7 @@ void Display::Flip(int32_t sync) {
   }
   // Flip(0) shows the frame at once, without waiting for the display's refresh.
   SetPresentWaits(in, in.vsync && sync != 0);
-  if (paced) WaitUntil(clock_, in.pacer.BeforePresent(clock_.MicroSecs()));
+  if (paced) WaitUntil(clock_, in.pacer.BeforePresent(clock_.MicroSecs()), kShownSpinUs);
   if (in.cpu) {
     PresentCpu(in);
   } else {
@@ -466,7 +460,7 @@ void Display::Flip(int32_t sync) {
     SDL_SetRenderTarget(in.renderer, in.canvas);
   }
   if (paced) {
-    WaitUntil(clock_, in.pacer.AfterPresent(clock_.MicroSecs()));
+    WaitUntil(clock_, in.pacer.AfterPresent(clock_.MicroSecs()), kShownSpinUs);
     if (in.vsync && !in.pacer.vsync()) {
       // Vertical sync does not hold the presents back: the pacer's timer has taken over.
       SetPresentWaits(in, false);

@@ -42,6 +42,9 @@ class Input {
   // Sleeps until the system has an event for us or `ms` have passed, so that a loop waiting
   // on a key does not spin; returns at once while the system's events are not read.
   void AwaitEvent(int32_t ms);
+  // How long the game's waits for a key sleep at most between looks at the keys and the
+  // clock: a quit request that comes without an event is still seen within this.
+  static constexpr int32_t kWaitSliceMs = 10;
 
   // Reads the system's events; only once the display is open (set by start-up).
   void EnableSystemEvents(bool on) { systemEvents_ = on; }

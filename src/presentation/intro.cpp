@@ -37,14 +37,13 @@ bool SkipPressed(Game& g) {
 // until the system has an event or the next slice is due, so the seconds of a picture on show
 // cost no processor time.
 bool Wait(Game& g, int32_t ms) {
-  constexpr int32_t kSliceMs = 10;
   const int32_t start = g.MilliSecs();
   for (;;) {
     if (SkipPressed(g)) return true;
     // The last poll comes after the time is up, as the wait's very end.
     const int32_t waited = platform::MilliSecsSince(start, g.MilliSecs());
     if (waited > ms) return false;
-    g.pf.input.AwaitEvent(std::min(kSliceMs, ms + 1 - waited));
+    g.pf.input.AwaitEvent(std::min(platform::Input::kWaitSliceMs, ms + 1 - waited));
   }
 }
 

@@ -11,9 +11,6 @@
 namespace {
 constexpr int32_t kCountdown = 750;
 constexpr int32_t kSkipBelow = 600;  // Space ends the countdown only once it is below this
-// The waits for a key sleep on the system's events between looks at the keys; a quit request
-// that comes without an event is still seen within this.
-constexpr int32_t kWaitSliceMs = 10;
 
 int32_t Toggle(int32_t flag) { return flag == 0 ? 1 : 0; }
 
@@ -32,7 +29,8 @@ void TitleTick(Game& g) {
   platform::Input& in = g.pf.input;
   if (StartPressed(g)) {
     // Nothing runs while Space is held; a window closed meanwhile still gets out.
-    while (in.KeyDown(key::Space) != 0 && !in.QuitRequested()) in.AwaitEvent(kWaitSliceMs);
+    while (in.KeyDown(key::Space) != 0 && !in.QuitRequested())
+      in.AwaitEvent(platform::Input::kWaitSliceMs);
     g.gameMode = Playing;
     g.gameOver = 0;
     g.wave = 1;
@@ -83,7 +81,7 @@ void PlayingTick(Game& g) {
     g.gamePause = 1;
     // Wait for P to come up; left Alt, or a window closed, ends the wait at once.
     while (in.KeyDown(key::P) != 0 && in.KeyDown(key::LeftAlt) == 0 && !in.QuitRequested())
-      in.AwaitEvent(kWaitSliceMs);
+      in.AwaitEvent(platform::Input::kWaitSliceMs);
     Forget(g);
   }
 }
