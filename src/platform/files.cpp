@@ -1,151 +1,79 @@
+// The saved files' streams and formats, the same on every system; finding, reading and
+// replacing the files themselves is each system's own (files_system.h).
 #include "platform/files.h"
 
-#include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <optional>
-#include <string_view>
+#include "platform/files_system.h"
 
 namespace platform {
 namespace {
 
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder == ".") return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A link is followed only when it belongs to us or to the owner of the folder it lies in: in a
-// folder others may write, a link someone else planted there would otherwise send the game's
-// bytes into any file the player may write (the rule the system itself keeps in shared folders).
-bool MayFollow(const struct stat& link, const std::string& folder) {
-  if (link.st_uid == geteuid()) return true;
-  struct stat dir {};
-  return stat(folder.c_str(), &dir) == 0 && link.st_uid == dir.st_uid;
-}
-
-// The file a name finally stands for, following links; none for a link that may not be
-// followed, cannot be read or goes round in circles.
-std::optional<std::string> FinalFile(std::string path) {
-  constexpr int kMostLinks = 40;
-  for (int hop = 0; hop < kMostLinks; ++hop) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    const std::string folder = FolderOf(path);
-    if (!MayFollow(st, folder)) return std::nullopt;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return std::nullopt;
-    target.resize(static_cast<size_t>(n));
-    path = target.front() == '/' ? target : Join(folder, target);
-  }
-  return std::nullopt;
-}
-
-// A file made for us alone: it must not exist yet, not even as a link.
-int CreateNew(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-}
-
-// Gives the new file the old one's owner, group and mode; false when they cannot be given.
-bool GiveBack(int fd, const struct stat& old) {
-  struct stat now {};
-  if (fstat(fd, &now) != 0) return false;
-  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-      fchown(fd, old.st_uid, old.st_gid) != 0)
-    return false;
-  return fchmod(fd, old.st_mode & 07777) == 0;
-}
-
+// Reads through a buffer of its own, so that the byte-by-byte rules of ReadInt and ReadLine
+// cost no system call per byte.
 class FileReadStream final : public ReadStream {
  public:
-  explicit FileReadStream(FILE* f) : f_(f) {}
-  ~FileReadStream() override { std::fclose(f_); }
+  explicit FileReadStream(std::unique_ptr<system_files::Reader> reader)
+      : reader_(std::move(reader)) {}
 
   int32_t ReadInt() override {
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
-      const int c = std::getc(f_);
-      value = (value << 8) | (c == EOF ? 0u : static_cast<uint32_t>(c));
+      const int c = Next();
+      value = (value << 8) | (c < 0 ? 0u : static_cast<uint32_t>(c));
     }
     return static_cast<int32_t>(value);
   }
 
   std::string ReadLine() override {
     std::string line;
-    for (int c = std::getc(f_); c != EOF && c != 10 && c != 0; c = std::getc(f_)) {
+    for (int c = Next(); c >= 0 && c != 10 && c != 0; c = Next()) {
       if (c != 13) line.push_back(static_cast<char>(c));
     }
     return line;
   }
 
-  bool Eof() const override { return std::feof(f_) != 0; }
+  bool Eof() const override { return end_; }
 
  private:
-  FILE* f_;
+  // The next byte, or -1 at the end of the file.
+  int Next() {
+    if (at_ == filled_ && !end_) {
+      at_ = 0;
+      filled_ = reader_->Read(buffer_, sizeof buffer_);
+      end_ = filled_ == 0;
+    }
+    if (at_ == filled_) return -1;
+    return static_cast<unsigned char>(buffer_[at_++]);
+  }
+
+  std::unique_ptr<system_files::Reader> reader_;
+  char buffer_[4096];
+  size_t at_ = 0, filled_ = 0;
+  bool end_ = false;
 };
 
-// Writes go to a temporary file beside the target, which CloseFile renames into place; with
-// no temporary file they go straight into the target.
+// The new content is gathered whole, and CloseFile hands it to the system in one piece.
 class FileWriteStream final : public WriteStream {
  public:
-  FileWriteStream(FILE* f, std::string tempPath, std::string targetPath)
-      : f_(f), temp_(std::move(tempPath)), target_(std::move(targetPath)) {}
-  ~FileWriteStream() override {
-    if (f_) {
-      std::fclose(f_);
-      if (!temp_.empty()) unlink(temp_.c_str());
-    }
-  }
+  explicit FileWriteStream(std::unique_ptr<system_files::Saver> saver) : saver_(std::move(saver)) {}
 
   void WriteInt(int32_t value) override {
     const auto v = static_cast<uint32_t>(value);
-    const unsigned char bytes[4] = {
-        static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
-        static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-    Put(bytes, 4);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(static_cast<char>(v >> shift));
   }
 
   bool WriteLine(const std::string& text) override {
-    Put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    const unsigned char crlf[2] = {13, 10};
-    Put(crlf, 2);
-    return ok_;
+    bytes_ += text;
+    bytes_ += "\r\n";
+    return true;
   }
 
-  bool Commit() {
-    bool ok = ok_ && std::fflush(f_) == 0 && fsync(fileno(f_)) == 0;
-    ok = (std::fclose(f_) == 0) && ok;
-    f_ = nullptr;
-    if (temp_.empty()) return ok;
-    if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok) unlink(temp_.c_str());
-    return ok;
-  }
+  bool Commit() { return saver_->Save(bytes_); }
 
  private:
-  void Put(const unsigned char* data, size_t n) {
-    if (ok_ && n && std::fwrite(data, 1, n, f_) != n) ok_ = false;
-  }
-  FILE* f_;
-  std::string temp_;
-  std::string target_;
-  bool ok_ = true;
+  std::unique_ptr<system_files::Saver> saver_;
+  std::string bytes_;
 };
 
 }  // namespace
@@ -154,67 +82,16 @@ Files::Files(std::string folder) : folder_(std::move(folder)) {}
 
 std::unique_ptr<ReadStream> Files::ReadFile(const std::string& name) const {
   if (folder_.empty()) return nullptr;
-  const std::optional<std::string> path = FinalFile(Join(folder_, name));
-  // Only a regular file is read: a pipe or a device would stop the game waiting on it.
-  struct stat st {};
-  if (!path || lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  const int fd = open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
-  if (!f) {
-    close(fd);
-    return nullptr;
-  }
-  return std::make_unique<FileReadStream>(f);
+  system_files::Opened opened = system_files::OpenForReading(folder_, name);
+  if (!opened.reader) return nullptr;
+  return std::make_unique<FileReadStream>(std::move(opened.reader));
 }
 
 std::unique_ptr<WriteStream> Files::WriteFile(const std::string& name) const {
   if (folder_.empty()) return nullptr;
-  // A link is followed to the file it names, and that file is the one replaced: the link stays.
-  const std::optional<std::string> path = FinalFile(Join(folder_, name));
-  if (!path) return nullptr;
-  struct stat old {};
-  const bool exists = lstat(path->c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) return nullptr;
-  // Anything but a regular file is left alone, and so is a file the player made read-only.
-  if (exists && (!S_ISREG(old.st_mode) || access(path->c_str(), W_OK) != 0)) return nullptr;
-
-  // The new bytes go to a file of our own beside the old one, made new for this save: never
-  // an existing file, never through a link someone left under that name. A file that has
-  // other names (hard links) is written where it stands instead: a new file renamed into
-  // place would leave those names with the old bytes.
-  const std::string temp = Join(FolderOf(*path), "." + BaseOf(*path) + ".tmp");
-  const bool otherNames = exists && old.st_nlink > 1;
-  int fd = otherNames ? -1 : CreateNew(temp);
-  // What a killed save left behind is cleared away, if we may.
-  if (!otherNames && fd < 0 && errno == EEXIST && unlink(temp.c_str()) == 0) fd = CreateNew(temp);
-  if (fd >= 0 && exists && !GiveBack(fd, old)) {
-    close(fd);
-    unlink(temp.c_str());
-    fd = -1;
-  }
-  if (fd >= 0) {
-    if (FILE* f = fdopen(fd, "wb")) return std::make_unique<FileWriteStream>(f, temp, *path);
-    close(fd);
-    unlink(temp.c_str());
-    return nullptr;
-  }
-
-  // No file of our own can be made there (a folder the player may not write, a stale
-  // temporary file, an owner we could not give the file back to), or the file has other
-  // names: the old file is written over where it stands, keeping its owner and mode.
-  fd = exists ? open(path->c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
-              : CreateNew(*path);
-  if (fd < 0) return nullptr;
-  struct stat now {};
-  const bool same = fstat(fd, &now) == 0 && S_ISREG(now.st_mode) &&
-                    (!exists || (now.st_dev == old.st_dev && now.st_ino == old.st_ino));
-  FILE* f = same && ftruncate(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
-  if (!f) {
-    close(fd);
-    return nullptr;
-  }
-  return std::make_unique<FileWriteStream>(f, std::string(), *path);
+  std::unique_ptr<system_files::Saver> saver = system_files::OpenForSaving(folder_, name);
+  if (!saver) return nullptr;
+  return std::make_unique<FileWriteStream>(std::move(saver));
 }
 
 void CloseFile(std::unique_ptr<ReadStream> stream) { stream.reset(); }
@@ -224,18 +101,6 @@ bool CloseFile(std::unique_ptr<WriteStream> stream) {
   return static_cast<FileWriteStream*>(stream.get())->Commit();
 }
 
-bool Files::MakeAppDirCurrent() {
-  char* base = SDL_GetBasePath();
-  if (!base) return false;
-  std::string dir(base);
-  SDL_free(base);
-  constexpr std::string_view kBundle = ".app/Contents/MacOS/";
-  if (const auto at = dir.find(kBundle); at != std::string::npos) {
-    // The folder that holds the bundle.
-    const auto slash = dir.rfind('/', at);
-    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash + 1);
-  }
-  return chdir(dir.c_str()) == 0;
-}
+bool Files::MakeAppDirCurrent() { return system_files::MakeProgramFolderCurrent(); }
 
 }  // namespace platform

@@ -4,6 +4,10 @@
 // over the old one when closed, so a crash, a kill or a full disk never leaves half a file.
 // A name that is a link stands for the file the link names. Only regular files are read or
 // written. With no folder at all (the empty name) nothing is read and nothing is written.
+//
+// Per system: finding, reading and replacing the files, and the folders they live in, are
+// each system's own (files_system.h, implemented by files_posix.cpp on Linux and
+// files_windows.cpp on Windows); the streams and their byte formats (files.cpp) are shared.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -48,12 +52,13 @@ class WriteStream {
  public:
   virtual ~WriteStream() = default;  // closing without CloseFile discards the write
   virtual void WriteInt(int32_t value) = 0;
-  // One byte per character, then CR LF. False once any write has failed.
+  // One byte per character, then CR LF. The bytes are gathered and written at CloseFile, which
+  // says whether the save succeeded; this is always true.
   virtual bool WriteLine(const std::string& text) = 0;
 };
 
-// Writes out anything buffered and closes. For a write stream: flushes to disk and renames
-// the temporary file over the target; on any failure the old file stays as it was.
+// Writes out anything buffered and closes. For a write stream: puts the gathered bytes on disk
+// as the file's whole content; on any failure the old file stays as it was.
 void CloseFile(std::unique_ptr<ReadStream> stream);
 bool CloseFile(std::unique_ptr<WriteStream> stream);
 
