@@ -28,7 +28,7 @@ class FileReadStream final : public ReadStream {
   std::string ReadLine() override {
     std::string line;
     for (int c = Next(); c >= 0 && c != 10 && c != 0; c = Next()) {
-      if (c != 13) line.push_back(static_cast<char>(c));
+      if (c != 13 && line.size() < kMostLineBytes) line.push_back(static_cast<char>(c));
     }
     return line;
   }
@@ -36,11 +36,12 @@ class FileReadStream final : public ReadStream {
   bool Eof() const override { return end_; }
 
  private:
-  // The next byte, or -1 at the end of the file.
+  // The next byte, or -1 at the end of the file or past the most a stream reads.
   int Next() {
     if (at_ == filled_ && !end_) {
       at_ = 0;
-      filled_ = reader_->Read(buffer_, sizeof buffer_);
+      filled_ = total_ < kMostReadBytes ? reader_->Read(buffer_, sizeof buffer_) : 0;
+      total_ += filled_;
       end_ = filled_ == 0;
     }
     if (at_ == filled_) return -1;
@@ -49,7 +50,7 @@ class FileReadStream final : public ReadStream {
 
   std::unique_ptr<system_files::Reader> reader_;
   char buffer_[4096];
-  size_t at_ = 0, filled_ = 0;
+  size_t at_ = 0, filled_ = 0, total_ = 0;
   bool end_ = false;
 };
 
@@ -80,15 +81,17 @@ class FileWriteStream final : public WriteStream {
 
 Files::Files(std::string folder) : folder_(std::move(folder)) {}
 
-std::unique_ptr<ReadStream> Files::ReadFile(const std::string& name) const {
+std::unique_ptr<ReadStream> Files::ReadFile(const std::string& name) {
   if (folder_.empty()) return nullptr;
   system_files::Opened opened = system_files::OpenForReading(folder_, name);
+  // What could not be read is not replaced: the game would save its defaults over it.
+  if (opened.found == system_files::Found::kRefused) unread_.insert(name);
   if (!opened.reader) return nullptr;
   return std::make_unique<FileReadStream>(std::move(opened.reader));
 }
 
 std::unique_ptr<WriteStream> Files::WriteFile(const std::string& name) const {
-  if (folder_.empty()) return nullptr;
+  if (folder_.empty() || unread_.contains(name)) return nullptr;
   std::unique_ptr<system_files::Saver> saver = system_files::OpenForSaving(folder_, name);
   if (!saver) return nullptr;
   return std::make_unique<FileWriteStream>(std::move(saver));

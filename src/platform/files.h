@@ -1,19 +1,42 @@
 // The two saved files. Called by start-up (read) and shutdown (write). Files are opened by
 // bare names relative to one folder: the application folder in the game, a temporary folder
-// in tests. A written file first goes to a temporary name in the same folder and is renamed
-// over the old one when closed, so a crash, a kill or a full disk never leaves half a file.
-// A name that is a link stands for the file the link names. Only regular files are read or
-// written. With no folder at all (the empty name) nothing is read and nothing is written.
+// in tests. With no folder at all (the empty name) nothing is read and nothing is written.
+//
+// What is promised, whatever else runs on the machine:
+// - Finding. A name that is a link stands for the file the link names, when the link belongs
+//   to the player or to the owner of the folder it lies in; any other link is neither read
+//   nor written through. Each step is taken on the object that was checked, so nobody can
+//   swap a name between the check and its use. Only regular files are read or written.
+// - Reading. A line keeps at most kMostLineBytes bytes (the rest of a longer line is skipped)
+//   and a stream reads at most kMostReadBytes of a file: beyond, it reads as the end. A file
+//   that is there but could not be read is never written over in the same run.
+// - Saving. The new content is gathered whole and put down at CloseFile. Normally it goes to
+//   a new file beside the old one, given the old one's owner and mode, and renamed over it:
+//   whatever stops the save (a kill, a full disk, the file-size limit, a power cut), the
+//   file holds its old bytes or its new bytes. Where that cannot be done (the file has other
+//   names, the folder may not be written, the file is a mount point of its own, the owner
+//   cannot be given back) the old file is written where it stands: the new bytes go in with
+//   one write at its start once room for them is sure, then it is cut to their length. Until
+//   that cut the old bytes past the new length may still follow the new ones; the game reads
+//   no further than its own content, so it reads the old save or the new one.
 //
 // Per system: finding, reading and replacing the files, and the folders they live in, are
 // each system's own (files_system.h, implemented by files_posix.cpp on Linux and
 // files_windows.cpp on Windows); the streams and their byte formats (files.cpp) are shared.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace platform {
+
+// A line longer than any a player could type; the bound keeps a hostile file from costing
+// memory and time.
+inline constexpr size_t kMostLineBytes = 64 * 1024;
+// Room for the 20 lines of "scores" at that bound.
+inline constexpr size_t kMostReadBytes = 2 * 1024 * 1024;
 
 class ReadStream;
 class WriteStream;
@@ -23,10 +46,9 @@ class Files {
   explicit Files(std::string folder = ".");
 
   // None when the file cannot be opened (missing, no permission, not a regular file).
-  std::unique_ptr<ReadStream> ReadFile(const std::string& name) const;
-  // None when the file cannot be created. The old file stays whole until CloseFile succeeds,
-  // and the new one keeps its owner and mode; where no new file can be made beside it with
-  // them, the old file is emptied and written where it stands.
+  std::unique_ptr<ReadStream> ReadFile(const std::string& name);
+  // None when the file cannot be saved, or was there but could not be read. The old file
+  // stays as it was until CloseFile, and keeps its owner and mode.
   std::unique_ptr<WriteStream> WriteFile(const std::string& name) const;
 
   const std::string& folder() const { return folder_; }
@@ -36,6 +58,7 @@ class Files {
 
  private:
   std::string folder_;
+  std::set<std::string> unread_;  // names that were there but could not be read
 };
 
 class ReadStream {

@@ -1,66 +1,139 @@
-// The saved files on Linux: finding them by the links rule, reading, and replacing their
-// content (files_system.h).
+// The saved files on Linux (files_system.h). Every step from the game's folder to the file is
+// taken on descriptors: each name is opened with O_PATH | O_NOFOLLOW in the folder opened
+// before it, a link's owner is read from the link's own descriptor and its target with
+// readlinkat on that same descriptor, and the file is then opened through the descriptor that
+// was checked. No name is ever looked up twice, so nobody can swap what was checked for
+// something else between the check and the use.
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <optional>
+#include <cstdlib>
+#include <deque>
 #include <string_view>
+#include <utility>
 
 #include "platform/files_system.h"
 
 namespace platform::system_files {
 namespace {
 
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder == ".") return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Reset(); }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
+ private:
+  void Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
 
-std::string BaseOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+constexpr int kPathFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+
+// Where a name finally leads: the folder that holds the last entry, the entry's name there,
+// and the entry itself (none when nothing lies under that name yet).
+struct Place {
+  Fd folder;
+  std::string name;
+  Fd entry;
+  struct stat st {};
+};
 
 // A link is followed only when it belongs to us or to the owner of the folder it lies in: in a
 // folder others may write, a link someone else planted there would otherwise send the game's
 // bytes into any file the player may write (the rule the system itself keeps in shared folders).
-bool MayFollow(const struct stat& link, const std::string& folder) {
+bool MayFollow(const struct stat& link, int folder) {
   if (link.st_uid == geteuid()) return true;
   struct stat dir {};
-  return stat(folder.c_str(), &dir) == 0 && link.st_uid == dir.st_uid;
+  return fstat(folder, &dir) == 0 && link.st_uid == dir.st_uid;
 }
 
-// The file a name finally stands for, following links; none for a link that may not be
-// followed, cannot be read or goes round in circles.
-std::optional<std::string> FinalFile(std::string path) {
-  constexpr int kMostLinks = 40;
-  for (int hop = 0; hop < kMostLinks; ++hop) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    const std::string folder = FolderOf(path);
-    if (!MayFollow(st, folder)) return std::nullopt;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return std::nullopt;
-    target.resize(static_cast<size_t>(n));
-    path = target.front() == '/' ? target : Join(folder, target);
+void PushPath(std::deque<std::string>& rest, std::string_view path) {
+  std::deque<std::string> parts;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
   }
-  return std::nullopt;
+  rest.insert(rest.begin(), parts.begin(), parts.end());
 }
 
-// A file made for us alone: it must not exist yet, not even as a link.
-int CreateNew(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+// Walks from `folder` to `name`, following links by the rule above, one descriptor per step.
+// Found: the entry is there (of any type); missing: the last step names nothing yet.
+Found Walk(const std::string& folder, const std::string& name, Place& place) {
+  constexpr int kMostLinks = 40;
+  place.folder = Fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!place.folder || name.empty() || name.find('/') != std::string::npos) return Found::kRefused;
+  std::deque<std::string> rest{name};
+  for (int links = 0; !rest.empty();) {
+    std::string part = std::move(rest.front());
+    rest.pop_front();
+    Fd entry(openat(place.folder.get(), part.c_str(), kPathFlags));
+    struct stat st {};
+    if (!entry) {
+      if (errno != ENOENT || !rest.empty()) return Found::kRefused;
+      place.name = std::move(part);
+      return Found::kMissing;
+    }
+    if (fstat(entry.get(), &st) != 0) return Found::kRefused;
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > kMostLinks || !MayFollow(st, place.folder.get())) return Found::kRefused;
+      char target[PATH_MAX];
+      const ssize_t n = readlinkat(entry.get(), "", target, sizeof target);
+      if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return Found::kRefused;
+      const std::string_view path(target, static_cast<size_t>(n));
+      if (path.front() == '/') place.folder = Fd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      PushPath(rest, path);
+      // A link that ends in its folder itself ("." or "dir/.."), names no file.
+      if (rest.empty()) return Found::kRefused;
+      continue;
+    }
+    if (rest.empty()) {
+      place.name = std::move(part);
+      place.entry = std::move(entry);
+      place.st = st;
+      return Found::kOpened;
+    }
+    if (!S_ISDIR(st.st_mode)) return Found::kRefused;
+    place.folder = std::move(entry);
+  }
+  return Found::kRefused;
+}
+
+// The checked entry opened for real. Through /proc the very object is reopened; without /proc
+// its name is opened again and kept only if it is still the same file.
+Fd Reopen(const Place& place, int flags) {
+  flags |= O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const std::string self = "/proc/self/fd/" + std::to_string(place.entry.get());
+  Fd fd(open(self.c_str(), flags & ~O_NOFOLLOW));
+  if (!fd && errno == ENOENT) fd = Fd(openat(place.folder.get(), place.name.c_str(), flags));
+  struct stat st {};
+  if (!fd || fstat(fd.get(), &st) != 0 || st.st_dev != place.st.st_dev ||
+      st.st_ino != place.st.st_ino || !S_ISREG(st.st_mode))
+    return Fd();
+  return fd;
 }
 
 // Gives the new file the old one's owner, group and mode; false when they cannot be given.
@@ -73,121 +146,133 @@ bool GiveBack(int fd, const struct stat& old) {
   return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteAllAt(int fd, std::string_view bytes, off_t at) {
   while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    const ssize_t n = pwrite(fd, bytes.data(), bytes.size(), at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
+    at += n;
   }
   return true;
 }
 
+// Whether a file of `size` bytes may be written at all under the process's file-size limit.
+bool WithinSizeLimit(size_t size) {
+  rlimit limit{};
+  return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+         size <= limit.rlim_cur;
+}
+
 class FdReader final : public Reader {
  public:
-  explicit FdReader(int fd) : fd_(fd) {}
-  ~FdReader() override { close(fd_); }
+  explicit FdReader(Fd fd) : fd_(std::move(fd)) {}
   size_t Read(char* into, size_t size) override {
     for (;;) {
-      const ssize_t n = read(fd_, into, size);
+      const ssize_t n = read(fd_.get(), into, size);
       if (n >= 0) return static_cast<size_t>(n);
       if (errno != EINTR) return 0;
     }
   }
 
  private:
-  int fd_;
+  Fd fd_;
 };
 
-// Writes go to a temporary file beside the target, which Save renames into place; with no
-// temporary file they go straight into the target.
 class FdSaver final : public Saver {
  public:
-  FdSaver(int fd, std::string tempPath, std::string targetPath)
-      : fd_(fd), temp_(std::move(tempPath)), target_(std::move(targetPath)) {}
-  ~FdSaver() override {
-    if (fd_ >= 0) {
-      close(fd_);
-      if (!temp_.empty()) unlink(temp_.c_str());
-    }
-  }
+  FdSaver(Place place, Fd target) : place_(std::move(place)), target_(std::move(target)) {}
 
   bool Save(std::string_view bytes) override {
-    if (temp_.empty() && ftruncate(fd_, 0) != 0) return false;
-    bool ok = WriteAll(fd_, bytes) && fsync(fd_) == 0;
-    ok = close(fd_) == 0 && ok;
-    fd_ = -1;
-    if (temp_.empty()) return ok;
-    if (ok) ok = rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok) unlink(temp_.c_str());
-    return ok;
+    if (done_) return false;
+    done_ = true;
+    // A file that has other names (hard links) is written where it stands: a new file renamed
+    // into place would leave those names with the old bytes.
+    if (target_ && place_.st.st_nlink > 1) return InPlace(bytes);
+    const std::string temp = "." + place_.name + ".tmp";
+    Fd fd = MakeTemporary(temp);
+    if (fd && target_ && !GiveBack(fd.get(), place_.st)) {
+      Unlink(temp);
+      fd = Fd();
+    }
+    // No file of our own can be made beside the old one (a folder the player may not write, a
+    // stale temporary file of someone else's, an owner we could not give back): in place.
+    if (!fd) return target_ && InPlace(bytes);
+    if (!WithinSizeLimit(bytes.size()) || !WriteAllAt(fd.get(), bytes, 0) || fsync(fd.get()) != 0) {
+      Unlink(temp);
+      return false;
+    }
+    fd = Fd();
+    const int folder = place_.folder.get();
+    if (renameat(folder, temp.c_str(), folder, place_.name.c_str()) == 0) return true;
+    // A file that is a mount point of its own (EBUSY), or another file system (EXDEV).
+    const bool stays = errno == EBUSY || errno == EXDEV;
+    Unlink(temp);
+    return stays && target_ && InPlace(bytes);
   }
 
  private:
-  int fd_;
-  std::string temp_;
-  std::string target_;
+  // A file made for us alone: it must not exist yet, not even as a link. What a killed save
+  // left behind is cleared away, if we may.
+  Fd MakeTemporary(const std::string& temp) const {
+    constexpr int kNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const int folder = place_.folder.get();
+    Fd fd(openat(folder, temp.c_str(), kNew, 0644));
+    if (!fd && errno == EEXIST && unlinkat(folder, temp.c_str(), 0) == 0)
+      fd = Fd(openat(folder, temp.c_str(), kNew, 0644));
+    return fd;
+  }
+
+  void Unlink(const std::string& temp) const { unlinkat(place_.folder.get(), temp.c_str(), 0); }
+
+  // The old file written over where it stands, keeping its owner, mode and other names, so
+  // that it holds the old bytes or the new ones at every moment: room for the new bytes is
+  // taken first (a full disk or the size limit stops the save before anything changes), they
+  // go in with one write at offset 0 and reach the disk, and only then is the file cut to
+  // their length. Until that cut, the old file's bytes past the new length stay after them;
+  // the game reads no further than its own lines there.
+  bool InPlace(std::string_view bytes) const {
+    const int fd = target_.get();
+    struct stat now {};
+    if (fstat(fd, &now) != 0 || !WithinSizeLimit(bytes.size())) return false;
+    const auto length = static_cast<off_t>(bytes.size());
+    if (length > now.st_size) {
+      const int err = posix_fallocate(fd, 0, length);
+      if (err == ENOSPC || err == EFBIG) return false;
+    }
+    if (!WriteAllAt(fd, bytes, 0) || fsync(fd) != 0) return false;
+    return length >= now.st_size || (ftruncate(fd, length) == 0 && fsync(fd) == 0);
+  }
+
+  Place place_;
+  Fd target_;  // the old file, opened for writing; none when there is no old file
+  bool done_ = false;
 };
 
 }  // namespace
 
 Opened OpenForReading(const std::string& folder, const std::string& name) {
-  const std::optional<std::string> path = FinalFile(Join(folder, name));
+  Place place;
+  const Found found = Walk(folder, name, place);
+  if (found != Found::kOpened) return {nullptr, found};
   // Only a regular file is read: a pipe or a device would stop the game waiting on it.
-  struct stat st {};
-  if (!path) return {nullptr, Found::kRefused};
-  if (lstat(path->c_str(), &st) != 0)
-    return {nullptr, errno == ENOENT ? Found::kMissing : Found::kRefused};
-  if (!S_ISREG(st.st_mode)) return {nullptr, Found::kRefused};
-  const int fd = open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {nullptr, Found::kRefused};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return {nullptr, Found::kRefused};
-  }
-  return {std::make_unique<FdReader>(fd), Found::kOpened};
+  if (!S_ISREG(place.st.st_mode)) return {nullptr, Found::kRefused};
+  Fd fd = Reopen(place, O_RDONLY);
+  if (!fd) return {nullptr, Found::kRefused};
+  return {std::make_unique<FdReader>(std::move(fd)), Found::kOpened};
 }
 
 std::unique_ptr<Saver> OpenForSaving(const std::string& folder, const std::string& name) {
   // A link is followed to the file it names, and that file is the one replaced: the link stays.
-  const std::optional<std::string> path = FinalFile(Join(folder, name));
-  if (!path) return nullptr;
-  struct stat old {};
-  const bool exists = lstat(path->c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) return nullptr;
+  Place place;
+  const Found found = Walk(folder, name, place);
+  if (found == Found::kRefused) return nullptr;
+  if (found == Found::kMissing) return std::make_unique<FdSaver>(std::move(place), Fd());
   // Anything but a regular file is left alone, and so is a file the player made read-only.
-  if (exists && (!S_ISREG(old.st_mode) || access(path->c_str(), W_OK) != 0)) return nullptr;
-
-  // The new bytes go to a file of our own beside the old one, made new for this save: never
-  // an existing file, never through a link someone left under that name. A file that has
-  // other names (hard links) is written where it stands instead: a new file renamed into
-  // place would leave those names with the old bytes.
-  const std::string temp = Join(FolderOf(*path), "." + BaseOf(*path) + ".tmp");
-  const bool otherNames = exists && old.st_nlink > 1;
-  int fd = otherNames ? -1 : CreateNew(temp);
-  // What a killed save left behind is cleared away, if we may.
-  if (!otherNames && fd < 0 && errno == EEXIST && unlink(temp.c_str()) == 0) fd = CreateNew(temp);
-  if (fd >= 0 && exists && !GiveBack(fd, old)) {
-    close(fd);
-    unlink(temp.c_str());
-    fd = -1;
-  }
-  if (fd >= 0) return std::make_unique<FdSaver>(fd, temp, *path);
-
-  // No file of our own can be made there (a folder the player may not write, a stale
-  // temporary file, an owner we could not give the file back to), or the file has other
-  // names: the old file is written over where it stands, keeping its owner and mode.
-  fd = exists ? open(path->c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
-              : CreateNew(*path);
-  if (fd < 0) return nullptr;
-  struct stat now {};
-  const bool same = fstat(fd, &now) == 0 && S_ISREG(now.st_mode) &&
-                    (!exists || (now.st_dev == old.st_dev && now.st_ino == old.st_ino));
-  if (!same) {
-    close(fd);
-    return nullptr;
-  }
-  return std::make_unique<FdSaver>(fd, std::string(), *path);
+  if (!S_ISREG(place.st.st_mode)) return nullptr;
+  Fd target = Reopen(place, O_WRONLY);
+  if (!target) return nullptr;
+  return std::make_unique<FdSaver>(std::move(place), std::move(target));
 }
 
 bool MakeProgramFolderCurrent() {
@@ -204,7 +289,9 @@ bool MakeProgramFolderCurrent() {
   return chdir(dir.c_str()) == 0;
 }
 
-bool MayWriteFolder(const std::string& folder) { return access(folder.c_str(), W_OK | X_OK) == 0; }
+bool MayWriteFolder(const std::string& folder) {
+  return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
 
 std::string PlayerDataFolder() { return std::string(); }
 

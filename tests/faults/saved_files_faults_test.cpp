@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -145,17 +147,59 @@ TEST(SavedFileFaults, AKillAtAnyMomentOfASaveLeavesTheOldTableOrTheNewNeverAMix)
   EXPECT_GT(sawOther, 0);
 }
 
-// Reading a megabyte-long line is tested with the other saved-file cases; here it goes back
-// out unchanged.
-TEST(SavedFileFaults, AMegabyteNameIsWrittenBackWhole) {
+// The longest name that is read is written back unchanged.
+TEST(SavedFileFaults, ANameAtTheBoundIsWrittenBackWhole) {
   TestWorld w;
-  OtherTable(w.g, std::string(1 << 20, 'Q'));
+  OtherTable(w.g, std::string(platform::kMostLineBytes, 'Q'));
   const std::string file = FileOf(w.g);
   w.folder.Write("scores", file);
   DefaultHighScores(w.g);
   ReadScores(w.g);
   WriteScores(w.g);
   EXPECT_EQ(w.folder.Read("scores"), file);
+}
+
+// Bytes this process has read from files so far; none where the system does not count them.
+std::optional<uint64_t> BytesRead() {
+  std::ifstream io("/proc/self/io");
+  for (std::string key; io >> key;) {
+    uint64_t value = 0;
+    io >> value;
+    if (key == "rchar:") return value;
+  }
+  return std::nullopt;
+}
+
+// A "scores" of several gigabytes (sparse: its hole costs no disk) is read only as far as the
+// bound: start-up costs what a normal file does, and the save is the game's usual size.
+TEST(SavedFileFaults, AMultiGigabyteScoresIsReadOnlyToTheBound) {
+  struct Case {
+    const char* what;
+    size_t nameBytes;  // real bytes of row 0's name before the hole
+    std::string next;  // what follows that name before the hole
+  };
+  const Case cases[] = {
+      {"a long name, then a row", 100000, "\r\n6\r\nSECOND\r\n"},
+      {"a name longer than the most a stream reads", 3 << 20, ""},
+  };
+  constexpr off_t kSize = off_t(5) << 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld w;
+    w.folder.Write("scores", "7\r\n" + std::string(c.nameBytes, 'N') + c.next);
+    ASSERT_EQ(truncate(w.folder.File("scores").c_str(), kSize), 0);
+    const std::optional<uint64_t> before = BytesRead();
+    ReadScores(w.g);
+    const std::optional<uint64_t> after = BytesRead();
+    if (before && after)
+      EXPECT_LE(*after - *before, platform::kMostReadBytes + 4096) << "bytes read";
+    EXPECT_EQ(w.g.hiScores[0], 7);
+    EXPECT_EQ(w.g.hiNames[0], std::string(platform::kMostLineBytes, 'N'));
+    EXPECT_EQ(w.g.hiNames[1], c.next.empty() ? "" : "SECOND");
+    WriteScores(w.g);
+    ASSERT_LT(std::filesystem::file_size(w.folder.File("scores")), 1u << 20);
+    EXPECT_EQ(w.folder.Read("scores"), FileOf(w.g));
+  }
 }
 
 }  // namespace

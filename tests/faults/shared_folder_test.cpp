@@ -2,6 +2,7 @@
 // someone else, pipes and devices under the files' names, links the player made on purpose,
 // files of another owner, folders the player may not write. The cases that need another user
 // run the save in a forked child with that user's ids.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include "devices/saved_files.h"
@@ -255,6 +258,56 @@ TEST(SharedFolder, ALinkSomeoneElseLeftInASharedFolderIsNeitherReadNorFollowed) 
   WriteScores(w.g);
   EXPECT_EQ(elsewhere.Read("secret"), "1\r\nROOT ONLY\r\n");
   EXPECT_EQ(std::filesystem::read_symlink(w.folder.File("scores")), elsewhere.File("secret"));
+}
+
+// Another user who may rename entries in the game's folder swaps a link of their own with the
+// player's link to the table, as fast as they can, while the game reads and saves. Whatever
+// each save and read lands on: nothing outside the folder changes, nothing private is read,
+// and the player's table is never replaced by the defaults a refused read gives.
+TEST(SharedFolder, ALinkSwappedInAndOutByAnotherUserNeverMisleadsAReadOrASave) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play another user";
+  TestWorld w;
+  TempFolder keep, outside;
+  chmod(w.folder.path().c_str(), 0777);  // others may rename the entries in it
+  const std::string table = NewScores();
+  keep.Write("my-scores", table);
+  ASSERT_EQ(symlink(keep.File("my-scores").c_str(), w.folder.File("scores").c_str()), 0);
+  std::string secret;
+  for (int32_t i = 0; i < 10; ++i) secret += std::to_string(i) + "\r\nSECRET\r\n";
+  outside.Write("secret", secret);
+  chmod(outside.File("secret").c_str(), 0600);
+  outside.Write("victim", "VICTIM\n");
+  chmod(outside.path().c_str(), 0755);
+  for (const std::string target : {"secret", "victim"}) {
+    SCOPED_TRACE(target);
+    std::filesystem::remove(w.folder.File("theirs"));
+    ASSERT_EQ(symlink(outside.File(target).c_str(), w.folder.File("theirs").c_str()), 0);
+    ASSERT_EQ(lchown(w.folder.File("theirs").c_str(), kOther, kOther), 0);
+    const pid_t swapper = fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+      if (setgroups(0, nullptr) != 0 || setresgid(kOther, kOther, kOther) != 0 ||
+          setresuid(kOther, kOther, kOther) != 0)
+        _exit(125);
+      const std::string a = w.folder.File("scores"), b = w.folder.File("theirs");
+      for (;;) renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+    }
+    int32_t refused = 0;
+    for (int32_t round = 0; round < 400; ++round) {
+      w.pf.files = platform::Files(w.folder.path());  // a fresh run
+      ReadScores(w.g);
+      for (const std::string& name : w.g.hiNames) ASSERT_EQ(name.find("SECRET"), std::string::npos);
+      refused += w.g.hiNames[0] != "NEW";
+      WriteScores(w.g);
+      ASSERT_EQ(keep.Read("my-scores"), table) << "after round " << round;
+    }
+    kill(swapper, SIGKILL);
+    int status = 0;
+    waitpid(swapper, &status, 0);
+    std::cout << "400 runs against the swapper: " << refused << " refused the link they met\n";
+    EXPECT_EQ(outside.Read("secret"), secret);
+    EXPECT_EQ(outside.Read("victim"), "VICTIM\n");
+  }
 }
 
 TEST(SharedFolder, WithNoFolderNothingIsReadAndNothingIsWritten) {

@@ -158,13 +158,19 @@ TEST(SavedFiles, GarbageIsWrittenBackInTheGamesOwnFormat) {
   EXPECT_EQ(w.folder.Read("scores"), expected);
 }
 
-TEST(SavedFiles, AMegabyteLongLineIsReadWhole) {
-  TestWorld w;
-  std::string big(1 << 20, 'Q');
-  w.folder.Write("scores", "5\r\n" + big + "\r\n4\r\nX\r\n");
-  ReadScores(w.g);
-  EXPECT_EQ(w.g.hiNames[0].size(), big.size());
-  EXPECT_EQ(w.g.hiScores[1], 4);
+// A line is kept up to its bound; the rest of a longer one is skipped, and the rows after it
+// are read as they stand.
+TEST(SavedFiles, ALineIsKeptUpToItsBound) {
+  const size_t bound = platform::kMostLineBytes;
+  for (const size_t length : {bound, bound + 1, size_t(1) << 20}) {
+    SCOPED_TRACE(length);
+    TestWorld w;
+    w.folder.Write("scores", "5\r\n" + std::string(length, 'Q') + "\r\n4\r\nX\r\n");
+    ReadScores(w.g);
+    EXPECT_EQ(w.g.hiNames[0], std::string(bound, 'Q'));
+    EXPECT_EQ(w.g.hiScores[1], 4);
+    EXPECT_EQ(w.g.hiNames[1], "X");
+  }
 }
 
 TEST(SavedFiles, AFolderThatCannotBeWrittenSkipsBothFilesQuietly) {
