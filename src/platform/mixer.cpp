@@ -159,7 +159,7 @@ void Mixer::Master(std::span<int16_t> out) {
   const size_t frames = out.size() / ch;
   int32_t peak = 0;
   for (size_t k = 0; k < out.size(); ++k) peak = std::max(peak, std::abs(sum_[k]));
-  if (gain_ == 1.0f && peak <= kKnee) {
+  if (dip_ == 0.0f && peak <= kKnee) {
     for (size_t k = 0; k < out.size(); ++k) out[k] = static_cast<int16_t>(sum_[k]);
     return;
   }
@@ -173,25 +173,29 @@ void Mixer::Master(std::span<int16_t> out) {
     g[f] = std::min(KneeGain(level), g[f + 1] + attackStep_);
   }
   // Forwards: never above what a frame needs, held after a peak, then back towards 1 slowly.
-  float gain = gain_;
+  // The way back is counted as the distance below 1, which keeps its precision all the way:
+  // a gain just below 1 would stop moving long before the snap to 1.
+  float dip = dip_;
   for (size_t f = 0; f < frames; ++f) {
-    if (g[f] <= gain) {
-      gain = g[f];
+    const float needed = 1.0f - g[f];
+    if (needed >= dip) {
+      dip = needed;
       held_ = holdFrames_;
     } else if (held_ > 0) {
       --held_;
     } else {
-      gain = std::min(g[f], gain + (1.0f - gain) * release_);
-      if (1.0f - gain < kUnity) gain = 1.0f;
+      dip = std::max(needed, dip * (1.0f - release_));
+      if (dip < kUnity) dip = 0.0f;
     }
+    const float gain = 1.0f - dip;
     for (size_t c = 0; c < ch; ++c) {
       const size_t k = f * ch + c;
-      out[k] = gain == 1.0f ? static_cast<int16_t>(std::clamp<int32_t>(sum_[k], -32768, 32767))
-                            : static_cast<int16_t>(std::clamp<long>(
-                                  std::lrint(static_cast<float>(sum_[k]) * gain), -32767, 32767));
+      out[k] = dip == 0.0f ? static_cast<int16_t>(std::clamp<int32_t>(sum_[k], -32768, 32767))
+                           : static_cast<int16_t>(std::clamp<long>(
+                                 std::lrint(static_cast<float>(sum_[k]) * gain), -32767, 32767));
     }
   }
-  gain_ = gain;
+  dip_ = dip;
 }
 
 void Mixer::Release(size_t active_index) {

@@ -98,9 +98,10 @@ class Mixer {
   uint32_t ring_tail_ = 0;              // audio thread
   std::vector<Voice> active_;           // audio thread; reserved for every slot
   std::vector<int32_t> sum_;            // audio thread; one block
-  // The limiter's gain (audio thread): 1 when the output is the sum. It falls ahead of a peak
-  // within a pass, holds for 20 ms and recovers over a tenth of a second.
-  float gain_ = 1.0f;
+  // How far the limiter's gain is below 1 (audio thread): 0 when the output is the sum. The
+  // gain falls ahead of a peak within a pass, holds for 20 ms and recovers over a tenth of a
+  // second, until it is 1 again.
+  float dip_ = 0.0f;
   float attackStep_ = 0.0f;       // the largest fall of the gain per frame ahead of a peak
   float release_ = 0.0f;          // the share of the way back to 1 made per frame
   size_t holdFrames_ = 0;         // the gain stays down this long after a peak, so that a

@@ -744,6 +744,33 @@ TEST_F(MixerAt44100Test, APileUpOfHeldTonesIsLouderButNotDistorted) {
   EXPECT_LT(Db(rest / tonePower), -50.0) << "everything but the tone";
 }
 
+// After a loud moment the limiter lets go completely: a quiet tone that goes on under a short
+// pile-up is heard sample for sample as the plain sum again within a second or so, and for
+// good (at the output's rate, where the way back to 1 is slowest per frame).
+TEST_F(MixerAt44100Test, AfterAPeakTheOutputIsThePlainSumAgain) {
+  const double hertz = 44100.0 * 40 / 8192;
+  const SoundHandle tone = audio.LoadSound(
+      sounds.store(), sounds.Add(WavBytes(44100, 1, 16, Sine(44100, 4410, hertz, 12000))), 1);
+  const SoundHandle burst = audio.LoadSound(
+      sounds.store(), sounds.Add(WavBytes(44100, 1, 16, Sine(44100, 441, hertz, 30000))), 0);
+  ASSERT_NE(tone, nullptr);
+  ASSERT_NE(burst, nullptr);
+  Start(tone);
+  for (int i = 0; i < 3; ++i) Start(burst);
+  std::vector<int16_t> out(44100);
+  std::vector<int32_t> sum(out.size());
+  audio.Mix(out, sum);
+  EXPECT_GT(*std::max_element(sum.begin(), sum.end()), Mixer::kCeiling) << "no peak to limit";
+  EXPECT_NE(out, std::vector<int16_t>(sum.begin(), sum.end())) << "the peak was not limited";
+  audio.Mix(out, sum);  // the way back
+  for (int second = 0; second < 5; ++second) {
+    audio.Mix(out, sum);
+    size_t differ = 0;
+    for (size_t i = 0; i < out.size(); ++i) differ += out[i] != sum[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0u) << "samples off the plain sum in second " << second + 2;
+  }
+}
+
 TEST(AudioConvert, A5kHzSineAt22100HzGainsNoImageAbove11kHzAt44100) {
   ManualAudio audio(44100, 1);
   SoundStore sounds;
