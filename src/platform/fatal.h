@@ -9,6 +9,17 @@ namespace platform {
 [[noreturn]] void RuntimeError(std::string_view message);
 [[noreturn]] void End();
 
+// The fatal error of an allocation that failed, on any thread and at any time: "Out of
+// memory!" on the standard error stream and status -1 at once. The display is left to the
+// window system to take back, since the allocation may have failed inside its own code.
+inline constexpr std::string_view kOutOfMemory = "Out of memory!";
+[[noreturn]] void OutOfMemory();
+
+// From here on every allocation that fails ends in OutOfMemory: the C++ allocations on every
+// system, and where the system lets the program see them (Linux), the C libraries' as well.
+// Called first thing in main.
+void WatchMemory();
+
 // Registers what must run before any exit (closing the display). Set by the display.
 void SetExitCleanup(void (*cleanup)());
 

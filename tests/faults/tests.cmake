@@ -1,6 +1,7 @@
 # Faults from outside: a write cut short or killed, odd things in a shared folder, a flood of
 # typed characters, a joypad pulled out (in the one test binary), and the real program in a
-# folder it may not write, without its folder, and started with its standard streams closed.
+# folder it may not write, without its folder, started with its standard streams closed, and
+# under a limit of memory.
 target_sources(krellix_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/saved_files_faults_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/shared_folder_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/input_faults_test.cpp)
@@ -11,5 +12,8 @@ add_test(NAME faults.no_app_folder
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/no_app_folder.sh $<TARGET_FILE:krellix>)
 add_test(NAME faults.closed_streams
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/closed_streams.sh $<TARGET_FILE:krellix>)
-set_tests_properties(faults.no_app_folder faults.closed_streams PROPERTIES TIMEOUT 120
-                     SKIP_RETURN_CODE 77)
+# Memory running out at start-up, wherever it runs out: one message, never a crash.
+add_test(NAME faults.out_of_memory
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/out_of_memory.sh $<TARGET_FILE:krellix>)
+set_tests_properties(faults.no_app_folder faults.closed_streams faults.out_of_memory PROPERTIES
+                     TIMEOUT 120 SKIP_RETURN_CODE 77)

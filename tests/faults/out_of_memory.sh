@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# out_of_memory.sh <program>
+# Runs the program headless under a series of address-space limits (prlimit --as), each in a
+# fresh application folder. Below what the program needs to start (the music alone is 40 MB),
+# every run must stop with "Out of memory!" (no line break), status 255 and nothing saved,
+# wherever the first allocation failed: in the C++ code, in a library or on a decoding thread.
+# At the larger limits the run may also get through: asked to quit, it then ends with status 0
+# and saves. A crash, or any other message, fails.
+set -u
+source "$(cd "$(dirname "$0")/../support" && pwd)/quit.sh"
+program=$1
+command -v prlimit >/dev/null || { echo "skipped: no prlimit"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+run() {  # run <MB> strict|either
+  local mb=$1 want=$2 dir=$work/$1
+  mkdir -p "$dir"
+  cp "$program" "$dir/krellix"
+  (cd "$dir" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    exec prlimit --as=$((mb * 1024 * 1024)) ./krellix >"$dir/out" 2>"$dir/err" </dev/null) &
+  local pid=$!
+  local status
+  if quit_orderly "$pid" 120; then status=$quit_status; else
+    case $? in 1) status=$quit_status ;; *) status=timeout ;; esac
+  fi
+  local err
+  err=$(cat "$dir/err"; echo x)
+  err=${err%x}
+  local saved=no
+  [[ -e "$dir/config" || -e "$dir/scores" ]] && saved=yes
+  if [[ $status == 255 && "$err" == "Out of memory!" && $saved == no ]]; then
+    echo "ok: $mb MB: stopped with [Out of memory!]"
+  elif [[ $want == either && $status == 0 && $saved == yes ]]; then
+    echo "ok: $mb MB: got through and quit"
+  else
+    echo "FAIL: $mb MB: status $status, saved $saved, stderr [$err]"
+    failed=1
+  fi
+}
+for mb in 64 96 128; do run "$mb" strict; done
+for mb in 160 200 250 300 400 600; do run "$mb" either; done
+exit $failed
