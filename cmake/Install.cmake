@@ -22,13 +22,14 @@ install(CODE "
 install(FILES desktop/krellix.desktop DESTINATION share/applications)
 install(FILES desktop/org.krellix.krellix.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY desktop/icons/ DESTINATION share/icons)
-install(FILES README.md DESTINATION share/doc/krellix)
+install(FILES README.md LICENSE DESTINATION share/doc/krellix)
 
 # cpack -G TGZ (and -G DEB) in the build folder: the same tree, under krellix-<version>-Linux/.
 set(CPACK_PACKAGE_NAME krellix)
 set(CPACK_PACKAGE_VENDOR "Krellix")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Full-screen arcade shooter against a marching alien formation")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR TGZ)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -3,9 +3,9 @@
 # Installs the game into a temporary prefix, with `cmake --install` or by unpacking the release
 # archive that `cpack -G TGZ` makes, and checks what a player and a desktop find there: the
 # program in lib/krellix with bin/krellix a link to it, the desktop entry, the AppStream file and
-# the icons (both validated), the README. Then it starts the installed program headless through
-# the link, from another folder, asks it to quit, and checks that "config" and "scores" were
-# written beside the real program and nowhere else.
+# the icons (both validated), the README and the licence (in the .deb as well). Then it starts
+# the installed program headless through the link, from another folder, asks it to quit, and
+# checks that "config" and "scores" were written beside the real program and nowhere else.
 set -euo pipefail
 source "$(cd "$(dirname "$0")/../support" && pwd)/quit.sh"
 mode=$1
@@ -30,6 +30,16 @@ case "$mode" in
     tar -tzvf "${archives[0]}" | awk '{print "  " $1, $3, $6, $7, $8}'
     mkdir -p "$prefix"
     tar -xzf "${archives[0]}" -C "$prefix" --strip-components=1
+    # The .deb carries the same documents.
+    (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" \
+      >"$work/cpack-deb.log") || fail "cpack -G DEB: $(cat "$work/cpack-deb.log")"
+    debs=("$work"/deb/krellix_*.deb)
+    [[ -f "${debs[0]}" ]] || fail "no .deb in $(ls "$work/deb")"
+    listing=$(dpkg-deb -c "${debs[0]}")
+    for doc in README.md LICENSE; do
+      grep -q " \./usr/share/doc/krellix/$doc\$" <<<"$listing" ||
+        fail "the .deb has no /usr/share/doc/krellix/$doc"
+    done
     ;;
   *) fail "usage: $0 install|archive <build folder>" ;;
 esac
@@ -59,6 +69,11 @@ for size in 16 24 32 48 64 128 256; do
     fail "$icon: $(identify -format '%wx%h %[channels]' "$icon")"
 done
 [[ -f "$prefix/share/doc/krellix/README.md" ]] || fail "no README"
+license=$prefix/share/doc/krellix/LICENSE
+[[ -f "$license" ]] || fail "no LICENSE"
+[[ $(head -n1 "$license") == "MIT License" ]] || fail "LICENSE is not the MIT licence"
+grep -qx 'Copyright (c) 2026 the Krellix developers' "$license" || fail "LICENSE names no holder"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "AppStream names no licence"
 
 # Started through the link from elsewhere and asked to quit as a desktop asks; the game saves
 # at the end of the first frame after the intro.
