@@ -7,7 +7,8 @@ struct Game;
 void RegisterAssets(Game& g);
 int32_t ChooseDepth(Game& g);
 int32_t GetHertz(Game& g, int32_t requested);
-// Steps 1 to 21: everything before the frame loop.
+// Everything before the frame loop, in its fixed order: from registering the embedded files
+// to reading the clock that the logic starts from.
 void StartUp(Game& g);
 // Writes both files and stops the music; does not exit (main does).
 void ShutDown(Game& g);
