@@ -131,13 +131,17 @@ CpuFrames::~CpuFrames() {
 std::unique_ptr<CpuFrames> MakeCpuFrames(const Image& image) {
   auto frames = std::make_unique<CpuFrames>();
   const int32_t w = image.width, h = image.height;
+  // A picture without an alpha channel is opaque unless its mask made some of it clear.
+  frames->opaque = std::all_of(image.frames.begin(), image.frames.end(), [](const Frame& f) {
+    return std::all_of(f.pixels.begin(), f.pixels.end(), [](uint32_t p) { return p >> 24 == 255; });
+  });
   for (const Frame& f : image.frames) {
     // Written as they are, the colours alone; the picture's own pixels serve.
     auto* own = const_cast<uint32_t*>(f.pixels.data());
     pixman_image_t* solid = Wrap(PIXMAN_x8r8g8b8, w, h, own, image.filtered());
     frames->solid.push_back(solid);
-    frames->ink.push_back(image.hasAlpha ? FindInk(f.pixels, w, h) : InkBox{0, 0, w, h});
-    if (!image.hasAlpha) {
+    frames->ink.push_back(frames->opaque ? InkBox{0, 0, w, h} : FindInk(f.pixels, w, h));
+    if (frames->opaque) {
       frames->mixed.push_back(solid != nullptr ? pixman_image_ref(solid) : nullptr);
       continue;
     }
@@ -188,7 +192,7 @@ void CpuCanvas::DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, 
   int32_t y1 = FirstCentre(std::max(dy, dy + h), height_);
   if (x0 >= x1 || y0 >= y1) return;
   // Mixed, only the pixels that the frame's ink reaches can change.
-  const InkBox* ink = !solid && image.hasAlpha ? &frames.ink[f] : nullptr;
+  const InkBox* ink = !solid && !frames.opaque ? &frames.ink[f] : nullptr;
   if (ink != nullptr && (ink->x0 >= ink->x1 || ink->y0 >= ink->y1)) return;
 
   pixman_image_t* source = solid ? frames.solid[f] : frames.mixed[f];

@@ -36,14 +36,15 @@ struct TintedFrames {
 };
 
 // One image's frames as pixman sees them: `mixed` for alpha mixing (premultiplied, or the
-// picture itself when it is opaque) and `solid` for writing the colour as it is. The tinted
-// copies of the colours it was last drawn in are kept, so text and digits in a colour cost a
-// tint once and not on every draw.
+// picture itself when every pixel of it is opaque) and `solid` for writing the colour as it
+// is. The tinted copies of the colours it was last drawn in are kept, so text and digits in a
+// colour cost a tint once and not on every draw.
 struct CpuFrames {
   CpuFrames() = default;
   CpuFrames(const CpuFrames&) = delete;
   CpuFrames& operator=(const CpuFrames&) = delete;
   ~CpuFrames();
+  bool opaque = true;  // every pixel at alpha 255: a masked picture's clear black is not
   std::vector<std::vector<uint32_t>> premultiplied;  // empty for an opaque picture
   std::vector<pixman_image_t*> mixed;
   std::vector<pixman_image_t*> solid;

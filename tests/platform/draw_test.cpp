@@ -137,6 +137,44 @@ TEST_P(DrawTest, SolidWritesAsIsAndAlphaMixes) {
   EXPECT_TRUE(Near(canvas().At(9, 20), 0xFF204060));
 }
 
+// A picture without an alpha channel loaded with the mask flag has its black clear: mixed, it
+// leaves the canvas as it was there, at its own size and scaled, at any alpha; written solid,
+// it is the colour alone, black. Without the flag its black is drawn.
+TEST_P(DrawTest, MaskedBlackOfAPictureWithoutAlphaIsClear) {
+  Picture rgb;
+  rgb.width = 4;
+  rgb.height = 1;
+  rgb.hasAlpha = false;
+  rgb.pixels = {0xFF000000, 0xFFFF0000, 0xFF000000, 0xFF00FF00};
+  auto masked = ImageFromPicture(rgb, 4, 1, 0, 1, kMasked);
+  auto plain = ImageFromPicture(rgb, 4, 1, 0, 1, 0);
+  Fill(0xFFFFFF);
+  draw().DrawImage(*masked, 10, 10, 0);
+  draw().DrawImage(*plain, 10, 14, 0);
+  draw().SetScale(2, 2);
+  draw().DrawImage(*masked, 10, 20, 0);
+  draw().SetScale(1, 1);
+  draw().SetAlpha(0.5f);
+  draw().DrawImage(*masked, 10, 30, 0);
+  draw().SetAlpha(1.0f);
+  draw().SetBlend(kSolidBlend);
+  draw().DrawImage(*masked, 10, 34, 0);
+  draw().SetBlend(kAlphaBlend);
+  canvas().Read();
+  const uint32_t clear[] = {0xFFFFFFFF, 0xFFFF0000, 0xFFFFFFFF, 0xFF00FF00};
+  const uint32_t drawn[] = {0xFF000000, 0xFFFF0000, 0xFF000000, 0xFF00FF00};
+  const uint32_t half[] = {0xFFFFFFFF, 0xFFFF8080, 0xFFFFFFFF, 0xFF80FF80};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(Near(canvas().At(10 + i, 10), clear[i]));
+    EXPECT_TRUE(Near(canvas().At(10 + i, 14), drawn[i]));
+    for (int32_t dy : {0, 1})
+      for (int32_t dx : {0, 1}) EXPECT_TRUE(Near(canvas().At(10 + 2 * i + dx, 20 + dy), clear[i]));
+    EXPECT_TRUE(Near(canvas().At(10 + i, 30), half[i], MixLevels()));
+    EXPECT_TRUE(Near(canvas().At(10 + i, 34), drawn[i]));
+  }
+}
+
 TEST_P(DrawTest, TintAndAlphaAreClampedAndMultiply) {
   Fill(0x000000);
   auto white = Solid(2, 2, 0xFFFFFFFF);
