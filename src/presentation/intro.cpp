@@ -47,23 +47,32 @@ bool Wait(Game& g, int32_t ms) {
   }
 }
 
+}  // namespace
+
+void DrawCrossFade(Game& g, const std::unique_ptr<platform::Image>& incoming,
+                   const std::unique_ptr<platform::Image>& outgoing, double a) {
+  platform::Draw& draw = g.pf.draw;
+  draw.Cls();
+  draw.SetAlpha(static_cast<float>(1.0 - a));
+  DrawImage(g, incoming, kCentreX, kCentreY, 0);
+  draw.SetAlpha(static_cast<float>(a));
+  DrawImage(g, outgoing, kCentreX, kCentreY, 0);
+  draw.SetAlpha(1.0f);
+  DrawFooter(g);
+}
+
+namespace {
+
 // The outgoing picture lies over the incoming one and fades out while the other fades in.
 // The step is single precision and `a` double, which makes 101 frames, the last with `a` a
 // hair above 0. True when skipped.
 bool CrossFade(Game& g, const std::unique_ptr<platform::Image>& incoming,
                const std::unique_ptr<platform::Image>& outgoing) {
   constexpr float kStep = 0.01f;
-  platform::Draw& draw = g.pf.draw;
   double a = 1.0;
   bool skipped = false;
   do {
-    draw.Cls();
-    draw.SetAlpha(static_cast<float>(1.0 - a));
-    DrawImage(g, incoming, kCentreX, kCentreY, 0);
-    draw.SetAlpha(static_cast<float>(a));
-    DrawImage(g, outgoing, kCentreX, kCentreY, 0);
-    draw.SetAlpha(1.0f);
-    DrawFooter(g);
+    DrawCrossFade(g, incoming, outgoing, a);
     g.pf.display.Flip(0);
     a -= kStep;
     skipped = SkipPressed(g);

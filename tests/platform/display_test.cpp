@@ -16,6 +16,7 @@
 #include "platform/frame_pacer.h"
 #include "platform/platform.h"
 #include "platform/sdl_internals.h"
+#include "support/drawing_path.h"
 
 namespace platform {
 namespace {
@@ -123,6 +124,7 @@ TEST(Letterbox, KeepsTheAspectWithBarsOnTheLongSide) {
 }
 
 TEST(Display, OpensOnTheOffscreenDriverWithTheCanvasInItsModeList) {
+  NameDrawingPath("");  // the display's own choice, whatever the environment names
   Platform pf(VideoOnly());
   Display& display = pf.display;
   EXPECT_FALSE(display.IsOpen());
@@ -168,7 +170,7 @@ TEST(Display, AGivenModeListStandsInForTheDesktops) {
 // same code on both.
 TEST(Display, CanvasIsLetterboxedOnAWideWindow) {
   Platform pf(VideoOnly());
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  NameDrawingPath("software");
   ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
   DisplayInternals& in = *pf.display.internals();
   SDL_SetWindowFullscreen(in.window, 0);
@@ -215,7 +217,7 @@ TEST(Display, CanvasIsLetterboxedOnAWideWindow) {
 // The CPU canvas is scaled into the window's own pixels, bilinear, into the same letterbox.
 TEST(Display, CpuCanvasIsLetterboxedOnAWideWindow) {
   Platform pf(VideoOnly());
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "cpu");
+  NameDrawingPath("cpu");
   ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
   DisplayInternals& in = *pf.display.internals();
   ASSERT_EQ(in.rendererName, "cpu");
@@ -300,7 +302,7 @@ TEST(Display, DrawsWithoutOpenGl) {
                               {"opengl", "cpu"},
                               {"software", "software"}}) {
     Platform pf(VideoOnly());
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, asked);
+    NameDrawingPath(asked);
     ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
     EXPECT_EQ(pf.display.internals()->rendererName, taken) << asked;
     pf.display.Flip(0);
@@ -324,7 +326,7 @@ TEST(Display, FlipIsNeverFasterThanTheChosenRate) {
 // The offscreen display states no rate; here it is paced by vertical sync as one that does.
 TEST(Display, AFrameShownAtOnceDoesNotWaitForVerticalSync) {
   Platform pf(VideoOnly());
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");  // a renderer whose presents can wait
+  NameDrawingPath("opengl");  // a renderer whose presents can wait
   ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
   DisplayInternals& in = *pf.display.internals();
   ASSERT_EQ(SDL_RenderSetVSync(in.renderer, 1), 0);

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/sdl_internals.h"
 #include "platform/text_font.h"
+#include "support/drawing_path.h"
 
 namespace platform {
 namespace {
@@ -58,7 +59,7 @@ class Canvas {
     PlatformOptions options;
     options.openAudio = false;
     pf_ = std::make_unique<Platform>(options);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
+    NameDrawingPath(renderer);
     opened_ = pf_->display.Graphics(1024, 768, 32, 0, 0);
   }
   bool opened() const { return opened_; }

@@ -2,7 +2,8 @@
 // each one, at its place and in its colour; the text and digit drawing; the fade of timed
 // messages; the stars at fractional rows; the intro's cross-fade; and the drawing state that
 // every routine leaves behind; on every path the game may draw by. Also writes the screenshots
-// of the docs, on the path this machine draws by.
+// of the docs, on the CPU canvas whatever this machine's own path, and compares whole screens
+// drawn on the other paths with the CPU canvas's.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "shell/frame_loop.h"
 #include "shell/high_scores.h"
 #include "shell/modes.h"
+#include "support/drawing_path.h"
 #include "support/test_world.h"
 
 namespace {
@@ -103,49 +106,126 @@ void ExpectCleanState(Game& g, const char* after) {
   EXPECT_EQ(d.scaleY(), 1.0f) << after;
 }
 
+// Opens the game's display on the named drawing path and loads every picture, the font's
+// measures, the default table and the stars; empty when all went well, else what failed.
+std::string OpenScreens(TestWorld& w, const char* path) {
+  NameDrawingPath(path);
+  if (!w.pf.display.Graphics(1024, 768, 32, 0, 0)) return w.pf.display.LastError();
+  if (w.pf.display.internals()->rendererName != path)
+    return "drew on " + w.pf.display.internals()->rendererName + " instead of " + path;
+  if (!LoadAllImages(w.g)) return "the pictures did not load";
+  MeasureFont(w.g);
+  w.pf.draw.SetBlend(platform::kAlphaBlend);
+  w.clock.Set(10000);
+  DefaultHighScores(w.g);
+  star::CreateAll(w.g);
+  return "";
+}
+
+// What the screen of the current mode adds to the backdrop (the background and the stars,
+// which any mode value outside 0 to 3 draws alone): the rest is set to black, so neither the
+// photograph's own bright pixels nor the stars are taken for text.
+Canvas Compose(TestWorld& w) {
+  const int32_t mode = w.g.gameMode;
+  w.g.gameMode = -1;
+  ComposeFrame(w.g);
+  const std::vector<uint32_t> backdrop = w.pf.draw.ReadCanvas();
+  w.g.gameMode = mode;
+  ComposeFrame(w.g);
+  Canvas c{w.pf.draw.ReadCanvas()};
+  for (size_t i = 0; i < c.px.size(); ++i)
+    if (c.px[i] == backdrop[i]) c.px[i] = 0;
+  return c;
+}
+
+void StartPlaying(TestWorld& w, int32_t mode) {
+  w.g.gameMode = mode;
+  w.g.player.Reset(w.g);
+  w.g.wave = 1;
+}
+
+// The formation brought into view, with a few aliens already shot away.
+void IntoView(Game& g) {
+  int32_t left = 1 << 30;
+  g.alienList.ForEach([&](alien& a) { left = std::min(left, a.x); });
+  int32_t i = 0;
+  g.alienList.ForEach([&](alien& a) {
+    a.x += 232 - left;
+    if (i++ % 7 == 3) g.alienList.Remove(&a);
+  });
+}
+void FormationInView(Game& g) {
+  alien::CreateAll(g);
+  IntoView(g);
+}
+
+// Wave 3 cleared 18 s in by the skill shot's first try, as the game itself plays it: the last
+// alien turns into a capsule, the speed bonus shows with its messages and wave 4 starts; bombs,
+// explosions at both scales and a shot in the air.
+void BusyPlayfield(TestWorld& w) {
+  StartPlaying(w, Playing);
+  w.g.wave = 3;
+  w.g.player.score = 19567;
+  alien::CreateAll(w.g);
+  bool first = true;
+  w.g.alienList.ForEach([&](alien& a) {
+    if (!first) w.g.alienList.Remove(&a);
+    first = false;
+  });
+  w.g.alienList.ForEach([](alien& a) { a.x = 760, a.y = 304; });
+  w.g.aliens = 1;
+  w.g.bonusAttempt = 2;
+  w.g.waveStartTime = w.g.MilliSecs() - 18000;
+  bullet::Create(w.g, 761, 304, 0);
+  alien::UpdateAll(w.g);
+  ASSERT_EQ(w.g.wave, 4);
+  ASSERT_EQ(w.g.waveBonus, 4000);
+  ASSERT_NE(w.g.powerUp, nullptr);
+  IntoView(w.g);
+  for (int i = 0; i < 90; ++i) {
+    w.g.powerUp->Update(w.g);
+    explosion::UpdateAll(w.g);
+  }
+  for (int32_t i = 0; i < 4; ++i) bomb::Create(w.g, 250 + 160 * i, 470 + 50 * i, 0.0f);
+  explosion::Create(w.g, 420, 610, 0, 1);
+  for (int i = 0; i < 12; ++i) explosion::UpdateAll(w.g);
+  bullet::Create(w.g, w.g.player.x, w.g.player.y - 120, 0);
+}
+
+// A later game lost: what was in the air stays, the cannon and the spare lives are gone.
+void GameLost(TestWorld& w) {
+  StartPlaying(w, GameOver);
+  alien::DeleteAll(w.g);
+  bomb::DeleteAll(w.g);
+  bullet::DeleteAll(w.g);
+  explosion::DeleteAll(w.g);
+  w.g.powerUp.reset();
+  w.clock.Advance(3000);
+  hudMessage::UpdateAll(w.g);
+  w.g.wave = 7;
+  FormationInView(w.g);
+  w.g.player.lives = 0;
+  w.g.player.score = 61240;
+  bomb::Create(w.g, 380, 520, 0.0f);
+  bomb::Create(w.g, 700, 640, 0.0f);
+}
+
 class ScreenBase : public ::testing::Test {
  protected:
-  // The drawing path to open the display on; null for the one the display picks.
-  virtual const char* Path() const { return nullptr; }
+  // The drawing path to open the display on.
+  virtual const char* Path() const = 0;
   void SetUp() override {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, Path() != nullptr ? Path() : "");
-    ASSERT_TRUE(w.pf.display.Graphics(1024, 768, 32, 0, 0)) << w.pf.display.LastError();
-    if (Path() != nullptr) {
-      ASSERT_EQ(w.pf.display.internals()->rendererName, Path());
-    }
-    ASSERT_TRUE(LoadAllImages(w.g));
-    MeasureFont(w.g);
-    w.pf.draw.SetBlend(platform::kAlphaBlend);
-    w.clock.Set(10000);
-    DefaultHighScores(w.g);
-    star::CreateAll(w.g);
+    const std::string failed = OpenScreens(w, Path());
+    ASSERT_EQ(failed, "");
   }
 
-  // What the screen of the current mode adds to the backdrop (the background and the stars,
-  // which any mode value outside 0 to 3 draws alone): the rest is set to black, so neither
-  // the photograph's own bright pixels nor the stars are taken for text.
-  Canvas Compose() {
-    const int32_t mode = w.g.gameMode;
-    w.g.gameMode = -1;
-    ComposeFrame(w.g);
-    const std::vector<uint32_t> backdrop = w.pf.draw.ReadCanvas();
-    w.g.gameMode = mode;
-    ComposeFrame(w.g);
-    Canvas c{w.pf.draw.ReadCanvas()};
-    for (size_t i = 0; i < c.px.size(); ++i)
-      if (c.px[i] == backdrop[i]) c.px[i] = 0;
-    return c;
-  }
+  Canvas Compose() { return ::Compose(w); }
   Canvas OnBlack(const std::function<void()>& draw) {
     w.pf.draw.Cls();
     draw();
     return {w.pf.draw.ReadCanvas()};
   }
-  void StartPlaying(int32_t mode) {
-    w.g.gameMode = mode;
-    w.g.player.Reset(w.g);
-    w.g.wave = 1;
-  }
+  void StartPlaying(int32_t mode) { ::StartPlaying(w, mode); }
   void Save(const char* name) {
     const std::filesystem::path dir = std::filesystem::path(KRELLIX_BINARY_DIR) / "screens";
     std::filesystem::create_directories(dir);
@@ -184,7 +264,12 @@ class Screens : public ScreenBase, public ::testing::WithParamInterface<const ch
 std::string PathName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 INSTANTIATE_TEST_SUITE_P(Paths, Screens, ::testing::Values("opengl", "software", "cpu"), PathName);
 
-using DocScreens = ScreenBase;
+// The docs show the CPU canvas's pictures, on every machine; the comparison of whole screens
+// across the paths below holds the other paths to them.
+class DocScreens : public ScreenBase {
+ protected:
+  const char* Path() const override { return "cpu"; }
+};
 
 // Rows of the bitmap font cell whose top is at y; its ink lies on rows 1 to 14.
 Rect Band(int32_t y) { return {0, y, 1024, y + 16}; }
@@ -617,21 +702,6 @@ TEST_P(Screens, IntroCrossFadeShowsTheOutgoingPictureOverTheIncoming) {
   EXPECT_EQ(w.pf.draw.blend(), platform::kAlphaBlend);
 }
 
-// The formation brought into view, with a few aliens already shot away.
-void IntoView(Game& g) {
-  int32_t left = 1 << 30;
-  g.alienList.ForEach([&](alien& a) { left = std::min(left, a.x); });
-  int32_t i = 0;
-  g.alienList.ForEach([&](alien& a) {
-    a.x += 232 - left;
-    if (i++ % 7 == 3) g.alienList.Remove(&a);
-  });
-}
-void FormationInView(Game& g) {
-  alien::CreateAll(g);
-  IntoView(g);
-}
-
 TEST_F(DocScreens, ScreenshotsForTheDocs) {
   w.g.gameMode = Title;
   w.g.player.score = 48210;
@@ -644,55 +714,195 @@ TEST_F(DocScreens, ScreenshotsForTheDocs) {
   Compose();
   SaveForTheDocs("name_entry.png");
 
-  // Wave 3 cleared 18 s in by the skill shot's first try, as the game itself plays it: the
-  // last alien turns into a capsule, the speed bonus shows with its messages and wave 4 starts.
-  StartPlaying(Playing);
-  w.g.wave = 3;
-  w.g.player.score = 19567;
-  alien::CreateAll(w.g);
-  bool first = true;
-  w.g.alienList.ForEach([&](alien& a) {
-    if (!first) w.g.alienList.Remove(&a);
-    first = false;
-  });
-  w.g.alienList.ForEach([](alien& a) { a.x = 760, a.y = 304; });
-  w.g.aliens = 1;
-  w.g.bonusAttempt = 2;
-  w.g.waveStartTime = w.g.MilliSecs() - 18000;
-  bullet::Create(w.g, 761, 304, 0);
-  alien::UpdateAll(w.g);
-  ASSERT_EQ(w.g.wave, 4);
-  ASSERT_EQ(w.g.waveBonus, 4000);
-  ASSERT_NE(w.g.powerUp, nullptr);
-  IntoView(w.g);
-  for (int i = 0; i < 90; ++i) {
-    w.g.powerUp->Update(w.g);
-    explosion::UpdateAll(w.g);
-  }
-  for (int32_t i = 0; i < 4; ++i) bomb::Create(w.g, 250 + 160 * i, 470 + 50 * i, 0.0f);
-  explosion::Create(w.g, 420, 610, 0, 1);
-  for (int i = 0; i < 12; ++i) explosion::UpdateAll(w.g);
-  bullet::Create(w.g, w.g.player.x, w.g.player.y - 120, 0);
+  ASSERT_NO_FATAL_FAILURE(BusyPlayfield(w));
   Compose();
   SaveForTheDocs("playfield.png");
 
-  // A later game lost: what was in the air stays, the cannon and the spare lives are gone.
-  StartPlaying(GameOver);
-  alien::DeleteAll(w.g);
-  bomb::DeleteAll(w.g);
-  bullet::DeleteAll(w.g);
-  explosion::DeleteAll(w.g);
-  w.g.powerUp.reset();
-  w.clock.Advance(3000);
-  hudMessage::UpdateAll(w.g);
-  w.g.wave = 7;
-  FormationInView(w.g);
-  w.g.player.lives = 0;
-  w.g.player.score = 61240;
-  bomb::Create(w.g, 380, 520, 0.0f);
-  bomb::Create(w.g, 700, 640, 0.0f);
+  GameLost(w);
   Compose();
   SaveForTheDocs("game_over.png");
+}
+
+// A 16 x 16 picture without an alpha channel, loaded with the mask flag: quarters of black,
+// red, green and blue.
+const std::unique_ptr<platform::Image>& MaskedRgb() {
+  static const std::unique_ptr<platform::Image> image = [] {
+    platform::Picture rgb;
+    rgb.width = rgb.height = 16;
+    rgb.hasAlpha = false;
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 16; ++x) {
+        const uint32_t quarter[] = {0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+        rgb.pixels.push_back(quarter[(y / 8) * 2 + x / 8]);
+      }
+    return platform::ImageFromPicture(rgb, 16, 16, 0, 1, platform::kMasked);
+  }();
+  return image;
+}
+
+// The screens of the comparison below, drawn in this order on a fresh world of each path.
+struct Scene {
+  const char* name;
+  std::function<void(TestWorld&)> draw;
+  bool atWholePixels = true;  // false: frames scaled and at fractions of a pixel
+};
+// A frame of the intro's first cross-fade (the logo to "presents") or its second ("presents"
+// to the game's name) at fade value a.
+Scene FadeScene(const char* name, bool second, double a) {
+  return {name, [second, a](TestWorld& w) {
+            const Images& im = w.g.images;
+            if (second)
+              DrawCrossFade(w.g, im.imgLoadTitle, im.imgPresents, a);
+            else
+              DrawCrossFade(w.g, im.imgPresents, im.imgLogoLge, a);
+          }};
+}
+
+const std::vector<Scene>& ComparedScenes() {
+  static const std::vector<Scene> scenes = {
+      {"title",
+       [](TestWorld& w) {
+         w.g.gameMode = Title;
+         w.g.player.score = 48210;
+         ComposeFrame(w.g);
+       }},
+      {"name entry",
+       [](TestWorld& w) {
+         w.g.gameMode = NameEntry;
+         w.g.hiNames[2] = "ROSA";
+         ComposeFrame(w.g);
+       }},
+      {"busy playfield",
+       [](TestWorld& w) {
+         BusyPlayfield(w);
+         ComposeFrame(w.g);
+       }},
+      {"paused",
+       [](TestWorld& w) {
+         w.g.gamePause = 1;
+         ComposeFrame(w.g);
+         w.g.gamePause = 0;
+       }},
+      {"game over",
+       [](TestWorld& w) {
+         GameLost(w);
+         ComposeFrame(w.g);
+       }},
+      FadeScene("first fade at 0.75", false, 0.75),
+      FadeScene("first fade at 0.5", false, 0.5),
+      FadeScene("first fade at 0.25", false, 0.25),
+      FadeScene("second fade at 0.5", true, 0.5),
+      {"scaled and tinted",
+       [](TestWorld& w) {
+         w.g.gameMode = -1;  // the background and the stars
+         ComposeFrame(w.g);
+         platform::Draw& d = w.pf.draw;
+         const Images& im = w.g.images;
+         const Rgb tints[] = {kWhite, kYellow, kMagenta, kCyan, kGreen, kOlive};
+         const float scales[] = {0.5f, 1.0f, 1.5f, 2.0f, 2.75f, 4.0f};
+         for (int32_t i = 0; i < 6; ++i) {
+           d.SetColor(tints[i].r, tints[i].g, tints[i].b);
+           d.SetScale(scales[i], scales[i]);
+           const float x = 90.0f + 160.0f * static_cast<float>(i);
+           d.DrawImage(*im.imgAlien, x + 0.25f, 200.5f, i % 4);
+           d.SetAlpha(0.6f);
+           d.DrawImage(*im.imgExplosion, x, 420.75f, 4 + i % 6);
+           d.SetAlpha(1.0f);
+           d.DrawImage(*im.imgBonus, x + 0.5f, 620.0f, i % 4);
+         }
+         d.SetScale(1, 1);
+         // A picture without an alpha channel, masked: its black is clear.
+         d.SetColor(255, 255, 255);
+         for (float scale : {1.0f, 2.0f}) {
+           d.SetScale(scale, scale);
+           d.DrawImage(*MaskedRgb(), 880.0f + 40.0f * scale, 40.0f, 0);
+         }
+         d.SetScale(1, 1);
+         d.SetColor(255, 230, 0);
+         DrawDigits(w.g, "48210", 300, 40);
+         d.SetColor(255, 255, 255);
+         DrawFont(w.g, "SCALED AND TINTED", 512, 740, 1, 1);
+       },
+       false},
+  };
+  return scenes;
+}
+
+// The scenes as one path draws them, read back.
+std::vector<std::vector<uint32_t>> DrawScenes(const char* path) {
+  TestWorld w{{.video = true}};
+  const std::string failed = OpenScreens(w, path);
+  EXPECT_EQ(failed, "") << path;
+  if (!failed.empty()) return {};
+  std::vector<std::vector<uint32_t>> pictures;
+  for (const Scene& scene : ComparedScenes()) {
+    scene.draw(w);
+    pictures.push_back(w.pf.draw.ReadCanvas());
+    ExpectCleanState(w.g, scene.name);
+  }
+  return pictures;
+}
+
+// How far one picture lies from another: the largest difference of a channel, the share of
+// pixels with a channel more than 3 levels off (SDL's software blender alone rounds up to 3
+// levels under the exact mix), and the largest difference of a channel's mean over an 8 x 8
+// block (a frame a fraction of a pixel off moves its ink, not its light).
+struct Drift {
+  int32_t most = 0;
+  double share = 0;
+  double block = 0;
+};
+Drift Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  Drift d;
+  int64_t beyond = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    int32_t worst = 0;
+    for (int32_t (*c)(uint32_t) : {Red, Green, Blue})
+      worst = std::max(worst, std::abs(c(a[i]) - c(b[i])));
+    d.most = std::max(d.most, worst);
+    beyond += worst > 3 ? 1 : 0;
+  }
+  d.share = static_cast<double>(beyond) / static_cast<double>(a.size());
+  for (int32_t by = 0; by < 768; by += 8)
+    for (int32_t bx = 0; bx < 1024; bx += 8)
+      for (int32_t (*c)(uint32_t) : {Red, Green, Blue}) {
+        int32_t sa = 0, sb = 0;
+        for (int32_t y = by; y < by + 8; ++y)
+          for (int32_t x = bx; x < bx + 8; ++x) {
+            sa += c(a[static_cast<size_t>(y) * 1024 + x]);
+            sb += c(b[static_cast<size_t>(y) * 1024 + x]);
+          }
+        d.block = std::max(d.block, std::abs(sa - sb) / 64.0);
+      }
+  return d;
+}
+
+// One picture on every path: each screen drawn on OpenGL and on SDL's software renderer against
+// the same screen on the CPU canvas (the docs' path). The tolerance: no channel of any pixel
+// more than 24 levels off, no more than a quarter of a percent of the pixels more than 3 levels
+// off, and no 8 x 8 block's mean more than 4 levels off. Measured here: OpenGL (llvmpipe) at
+// most 15 levels, 0.03 % and 2.3 levels, on the scaled screen; elsewhere 6 levels at most.
+// SDL's software renderer draws at whole pixels and samples the nearest pixel when it scales,
+// so on the scaled screen only the blocks hold it, within 24 levels (measured 14).
+TEST(PathsAgree, WholeScreensOnEveryPathMatchTheCpuCanvas) {
+  const auto cpu = DrawScenes("cpu");
+  ASSERT_EQ(cpu.size(), ComparedScenes().size());
+  for (const char* path : {"opengl", "software"}) {
+    const auto other = DrawScenes(path);
+    ASSERT_EQ(other.size(), cpu.size()) << path;
+    for (size_t i = 0; i < cpu.size(); ++i) {
+      const Scene& scene = ComparedScenes()[i];
+      const Drift d = Compare(other[i], cpu[i]);
+      std::cout << "[ measured ] " << path << ", " << scene.name << ": most " << d.most
+                << " levels, " << d.share * 100 << " % beyond 3, blocks " << d.block << "\n";
+      const bool blocksOnly = std::string(path) == "software" && scene.atWholePixels == false;
+      SCOPED_TRACE(::testing::Message() << path << ", " << scene.name);
+      EXPECT_LE(d.block, blocksOnly ? 24.0 : 4.0);
+      if (blocksOnly) continue;
+      EXPECT_LE(d.most, 24);
+      EXPECT_LE(d.share, 0.0025);
+    }
+  }
 }
 
 }  // namespace
