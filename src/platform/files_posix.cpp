@@ -236,10 +236,11 @@ class FdSaver final : public Saver {
     struct stat now {};
     if (fstat(fd, &now) != 0 || !WithinSizeLimit(bytes.size())) return false;
     const auto length = static_cast<off_t>(bytes.size());
-    if (length > now.st_size) {
-      const int err = posix_fallocate(fd, 0, length);
-      if (err == ENOSPC || err == EFBIG) return false;
-    }
+    // Room is taken without changing the file's length; where the file system cannot do
+    // that, the write below is the one to fail.
+    if (length > now.st_size && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+      return false;
     if (!WriteAllAt(fd, bytes, 0) || fsync(fd) != 0) return false;
     return length >= now.st_size || (ftruncate(fd, length) == 0 && fsync(fd) == 0);
   }
