@@ -6,6 +6,7 @@
 #include "devices/sound.h"
 #include "platform/canvas.h"
 #include "platform/fatal.h"
+#include "platform/session.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
 #include "presentation/star.h"
@@ -99,8 +100,11 @@ void ShutDown(Game& g) {
 
 int RunGame(Game& g) {
   StartUp(g);
+  // A session that ends from outside (a hang-up, a lost desktop) saves as a quit does.
+  platform::SaveWhenTheSessionEnds([&g] { ShutDown(g); });
   while (!RunFrame(g)) {
   }
   ShutDown(g);
+  platform::SaveWhenTheSessionEnds(nullptr);
   return 0;
 }
