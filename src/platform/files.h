@@ -18,7 +18,8 @@
 //   cannot be given back) the old file is written where it stands: the new bytes go in with
 //   one write at its start once room for them is sure, then it is cut to their length. Until
 //   that cut the old bytes past the new length may still follow the new ones; the game reads
-//   no further than its own content, so it reads the old save or the new one.
+//   no further than its own content, so it reads the old save or the new one. (A kill can
+//   cut that one write only between its pages: the game's own tables fit in one.)
 //
 // Per system: finding, reading and replacing the files, and the folders they live in, are
 // each system's own (files_system.h, implemented by files_posix.cpp on Linux and

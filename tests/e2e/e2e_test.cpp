@@ -384,16 +384,21 @@ TEST(Player, DamagedFiles) {
   }
 }
 
+// Starts the game and waits for the title screen, or for a game started from it.
+void StartOnTheTitleOrInAGame(XSession& x, bool playing) {
+  x.StartGame();
+  SkipIntro(x);
+  if (playing) {
+    x.Tap("space");
+    x.WaitFor("Space starts a game", Playfield);
+  }
+}
+
 TEST(Player, ClosingTheWindowSavesAndKillingDoesNot) {
   for (const bool playing : {false, true}) {
     XSession x(playing ? "window closed while playing" : "window closed on the title");
     x.WriteFile("config", std::string("\0\0\0\0\0\0\0\0", 8));
-    x.StartGame();
-    SkipIntro(x);
-    if (playing) {
-      x.Tap("space");
-      x.WaitFor("Space starts a game", Playfield);
-    }
+    StartOnTheTitleOrInAGame(x, playing);
     x.Tap("alt+F4");
     EXPECT_EQ(x.WaitForExit(30), 0) << x.Step("closing the window quits with status 0");
     EXPECT_EQ(x.ReadFile("scores"), DefaultScores()) << x.Step("scores saved");
@@ -422,6 +427,39 @@ TEST(Player, ClosingTheWindowSavesAndKillingDoesNot) {
     EXPECT_EQ(x.ReadFile("scores"), scores) << x.Step("a killed run leaves scores as it was");
     EXPECT_EQ(x.ReadFile("config"), std::string("\0\0\0\7\0\0\0\0", 8))
         << x.Step("a killed run leaves config as it was");
+  }
+}
+
+// The session ends from outside: the desktop goes away (the X server killed) or the terminal
+// is closed (SIGHUP), on the title after the music was switched off, and in the middle of a
+// game. Both files are saved as at a quit, the game in progress without its score, and the
+// program ends with status 0.
+TEST(Player, ALostDesktopOrAHangUpSavesAsAQuitDoes) {
+  const std::string low = "5\r\nLOW\r\n";
+  std::string lowTable = low;
+  for (int i = 1; i < 10; ++i) lowTable += "0\r\n\r\n";
+  for (const bool hangUp : {false, true}) {
+    for (const bool playing : {false, true}) {
+      XSession x(std::string(hangUp ? "SIGHUP" : "desktop lost") +
+                 (playing ? " while playing" : " on the title"));
+      x.WriteFile("scores", low);
+      x.WriteFile("config", std::string("\0\0\0\1\0\0\0\0", 8));
+      StartOnTheTitleOrInAGame(x, playing);
+      if (!playing) {
+        x.Tap("m");
+        x.Settle();
+      }
+      if (hangUp)
+        x.Signal(SIGHUP);
+      else
+        x.KillDesktop();
+      EXPECT_EQ(x.WaitForExit(30), 0) << x.Step("the game ends with status 0");
+      EXPECT_EQ(x.Stderr(), "") << x.Step("nothing is said");
+      EXPECT_EQ(x.ReadFile("scores"), lowTable) << x.Step("scores saved, without the game");
+      EXPECT_EQ(x.ReadFile("config"),
+                std::string(playing ? "\0\0\0\1" : "\0\0\0\0", 4) + std::string(4, '\0'))
+          << x.Step("config saved");
+    }
   }
 }
 

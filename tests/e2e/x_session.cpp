@@ -224,6 +224,15 @@ void XSession::Signal(int sig) {
   if (game_ > 0 && !gameExited_) kill(game_, sig);
 }
 
+void XSession::KillDesktop() {
+  for (pid_t* pid : {&xvfb_, &wm_}) {
+    if (*pid <= 0) continue;
+    kill(*pid, SIGKILL);
+    waitpid(*pid, nullptr, 0);
+    *pid = -1;
+  }
+}
+
 void XSession::KeyDown(const std::string& key) { Run({"xdotool", "keydown", key}); }
 void XSession::KeyUp(const std::string& key) { Run({"xdotool", "keyup", key}); }
 void XSession::Tap(const std::string& key, int holdMs) {

@@ -48,6 +48,8 @@ class XSession {
   int WaitForExit(double seconds);
   std::string Stderr() const;
   void Signal(int sig);
+  // Ends the X server at once, as a crashed session or a logout does, with its window manager.
+  void KillDesktop();
 
   void Tap(const std::string& key, int holdMs = 60);
   void KeyDown(const std::string& key);

@@ -10,6 +10,9 @@ add_test(NAME faults.unwritable_folder
 set_tests_properties(faults.unwritable_folder PROPERTIES TIMEOUT 120)
 add_test(NAME faults.no_app_folder
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/no_app_folder.sh $<TARGET_FILE:krellix>)
+add_test(NAME faults.outside_limits
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/outside_limits.sh $<TARGET_FILE:krellix>)
+set_tests_properties(faults.outside_limits PROPERTIES TIMEOUT 180)
 add_test(NAME faults.closed_streams
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/closed_streams.sh $<TARGET_FILE:krellix>)
 # Memory running out at start-up, wherever it runs out: one message, never a crash.
