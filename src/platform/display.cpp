@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/canvas.h"
@@ -19,6 +20,7 @@
 #include "platform/fatal.h"
 #include "platform/frame_pacer.h"
 #include "platform/sdl_internals.h"
+#include "platform/window_system.h"
 
 namespace platform {
 namespace {
@@ -26,7 +28,28 @@ namespace {
 // The display that the exit cleanup gives back. A function pointer cannot carry it.
 Display* g_openDisplay = nullptr;
 
+// What the window system has uncovered or resized is sent again whole, bars included, with the
+// next frame shown: an X server may fill it with anything meanwhile (a mode change does).
+int NoteExposure(void* data, SDL_Event* event) {
+  auto& in = *static_cast<DisplayInternals*>(data);
+  if (event->type != SDL_WINDOWEVENT || in.window == nullptr ||
+      event->window.windowID != SDL_GetWindowID(in.window))
+    return 0;
+  switch (event->window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      in.uncovered = true;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 void Destroy(DisplayInternals& in) {
+  SDL_DelEventWatch(&NoteExposure, &in);
   // Textures die with their renderer; the token tells the images' caches so.
   in.life.reset();
   in.font.reset();
@@ -133,11 +156,12 @@ pixman_format_code_t PixmanFormat(const SDL_Surface& surface) {
 }
 
 // Scales the CPU canvas into the window's own pixels and shows them; only the canvas's part
-// of the window is sent, the black bars once for each new window surface.
+// of the window is sent, the black bars once for each new window surface and each time the
+// window system has uncovered the window.
 void PresentCpu(DisplayInternals& in) {
   SDL_Surface* surface = SDL_GetWindowSurface(in.window);
   if (surface == nullptr) return;
-  const bool fresh = surface != in.shownSurface || in.output == nullptr ||
+  const bool fresh = in.uncovered || surface != in.shownSurface || in.output == nullptr ||
                      pixman_image_get_data(in.output) != surface->pixels ||
                      pixman_image_get_width(in.output) != surface->w ||
                      pixman_image_get_height(in.output) != surface->h;
@@ -149,6 +173,7 @@ void PresentCpu(DisplayInternals& in) {
       in.output = pixman_image_create_bits(format, surface->w, surface->h,
                                            static_cast<uint32_t*>(surface->pixels), surface->pitch);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    in.uncovered = false;
   }
   SDL_Rect dst = LetterboxRect(surface->w, surface->h, in.canvasWidth, in.canvasHeight);
   if (in.output != nullptr) {
@@ -237,6 +262,9 @@ std::vector<std::string> DrawingPaths(const char* asked, bool gpu) {
   std::vector<const char*> defaults;
   if (gpu) defaults.push_back("opengl");
   defaults.push_back("cpu");
+  // Where the CPU canvas cannot show its pixels (a window system that gives SDL no window
+  // surface), SDL's renderers, software OpenGL included.
+  for (const char* last : {"opengl", "opengles2", "software"}) defaults.push_back(last);
   for (const char* name : defaults)
     if (std::find(paths.begin(), paths.end(), name) == paths.end()) paths.emplace_back(name);
   return paths;
@@ -260,8 +288,11 @@ class Desktops final : public ModeList {
     for (int i = 0, n = video ? SDL_GetNumVideoDisplays() : 0; i < n; ++i) {
       SDL_DisplayMode desktop;
       if (SDL_GetDesktopDisplayMode(i, &desktop) != 0) continue;
-      // A desktop whose pixels SDL cannot name (an 8-bit palette screen) offers no depth.
-      desktops.push_back({desktop.w, desktop.h, DepthOf(desktop.format), desktop.refresh_rate});
+      // Pixels SDL cannot name are asked of the window system: a deep-colour screen is 32-bit
+      // pixels too, an 8-bit palette screen offers no depth.
+      const int32_t depth = desktop.format != SDL_PIXELFORMAT_UNKNOWN ? DepthOf(desktop.format)
+                                                                      : UnnamedDesktopDepth();
+      desktops.push_back({desktop.w, desktop.h, depth, desktop.refresh_rate});
     }
     return CanvasModes(desktops, kCanvasWidth, kCanvasHeight);
   }
@@ -327,7 +358,8 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
   // window system, never through OpenGL.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const std::vector<std::string> paths = DrawingPaths(asked, HasGpuDevice());
+  const std::string named = asked != nullptr ? asked : "";
+  std::vector<std::string> paths = DrawingPaths(asked, HasGpuDevice());
 
   DisplayInternals& in = *internals_;
   std::string tried;
@@ -335,7 +367,8 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
     tried += (tried.empty() ? "" : "; ") + name + ": " + why;
     CloseWindow();
   };
-  for (const std::string& name : paths) {
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string name = paths[i];
     const bool cpu = name == "cpu";
     const int index = cpu ? -1 : RenderDriverIndex(name.c_str());
     if (!cpu && index < 0) continue;
@@ -345,12 +378,17 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
     // a moment before it takes it full screen.
     const uint32_t windowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
                                  (gl ? uint32_t{SDL_WINDOW_OPENGL} : 0u);
-    in.window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                 width, height, windowFlags);
+    {
+      std::optional<WindowPixels> pixels;
+      if (!gl) pixels.emplace();
+      in.window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                   width, height, windowFlags);
+    }
     if (in.window == nullptr) {
       failed(name, std::string("no window (") + SDL_GetError() + ")");
       continue;
     }
+    CoverDisplay(in.window);
     SetWindowIcon(in.window);
     if (cpu) {
       if (SDL_GetWindowSurface(in.window) == nullptr || XErrorTrap::Failed(in.window)) {
@@ -374,11 +412,15 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
       continue;
     }
     // OpenGL that is only a software rasteriser draws slower than the CPU canvas, with many
-    // times the memory: unless it was asked for by name, the CPU canvas is taken instead.
-    if (gl && name != (asked != nullptr ? asked : "")) {
+    // times the memory: unless it was asked for by name, it waits until the CPU canvas has
+    // been tried, as the last resort it then is.
+    const auto cpuLater = std::find(paths.begin() + static_cast<std::ptrdiff_t>(i) + 1, paths.end(),
+                                    std::string("cpu"));
+    if (gl && name != named && cpuLater != paths.end()) {
       const std::string renderer = OpenGlRenderer();
       if (IsSoftwareRasteriser(renderer)) {
         failed(name, "only a software rasteriser (" + renderer + ")");
+        paths.insert(cpuLater + 1, name);
         continue;
       }
     }
@@ -411,6 +453,8 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
   in.pacer.Start(pacedHertz_, in.vsync);
   in.hiddenPacer.Start(pacedHertz_, false);
   in.frame = DisplayInternals::Frame::kUndecided;
+  in.uncovered = true;
+  SDL_AddEventWatch(&NoteExposure, &in);
 
   g_openDisplay = this;
   SetExitCleanup(&CloseOpenDisplay);

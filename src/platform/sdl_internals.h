@@ -22,6 +22,7 @@ struct DisplayInternals {
   // Or the canvas composed on the CPU and scaled into the window's own pixels.
   std::unique_ptr<CpuCanvas> cpu;
   SDL_Surface* shownSurface = nullptr;  // the window surface that `output` wraps
+  bool uncovered = true;  // the window system has shown parts of it that need sending again
   pixman_image_t* output = nullptr;
   int32_t canvasWidth = 0;
   int32_t canvasHeight = 0;
@@ -53,8 +54,9 @@ SDL_Rect LetterboxRect(int32_t outWidth, int32_t outHeight, int32_t canvasWidth,
                        int32_t canvasHeight);
 
 // The drawing paths to try, in order: the one SDL's render-driver setting names, OpenGL where a
-// GPU device exists, the CPU canvas. SDL's software renderer ("software") draws at whole
-// pixels only and needs what the CPU canvas needs, so it is taken only when named.
+// GPU device exists, the CPU canvas, then SDL's other renderers as last resorts: OpenGL (a
+// software rasteriser too), OpenGL ES, SDL's software renderer ("software", which draws at
+// whole pixels only and needs a window surface as the CPU canvas does).
 std::vector<std::string> DrawingPaths(const char* asked, bool gpu);
 bool HasGpuDevice();  // a device node of a GPU
 // True for the renderer strings of OpenGL drawn by the CPU.

@@ -165,17 +165,25 @@ TEST(Display, AGivenModeListStandsInForTheDesktops) {
   EXPECT_FALSE(display.GraphicsModeExists(1024, 768, 32, 0));
 }
 
+// Opens the display on the drawing path named, then makes its window 1280 x 720, windowed.
+DisplayInternals* OpenOnAWideWindow(Platform& pf, const char* path) {
+  NameDrawingPath(path);
+  if (!pf.display.Graphics(1024, 768, 32, 0, 0)) return nullptr;
+  DisplayInternals& in = *pf.display.internals();
+  SDL_SetWindowFullscreen(in.window, 0);
+  SDL_SetWindowSize(in.window, 1280, 720);
+  SDL_PumpEvents();
+  return &in;
+}
+
 // On the software renderer: the offscreen driver's OpenGL surface keeps the size the window
 // was made with, so only the software renderer shows a resized window. The composing is the
 // same code on both.
 TEST(Display, CanvasIsLetterboxedOnAWideWindow) {
   Platform pf(VideoOnly());
-  NameDrawingPath("software");
-  ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
-  DisplayInternals& in = *pf.display.internals();
-  SDL_SetWindowFullscreen(in.window, 0);
-  SDL_SetWindowSize(in.window, 1280, 720);
-  SDL_PumpEvents();
+  DisplayInternals* opened = OpenOnAWideWindow(pf, "software");
+  ASSERT_NE(opened, nullptr) << pf.display.LastError();
+  DisplayInternals& in = *opened;
   int outW = 0, outH = 0;
   SDL_SetRenderTarget(in.renderer, nullptr);
   SDL_GetRendererOutputSize(in.renderer, &outW, &outH);
@@ -217,13 +225,10 @@ TEST(Display, CanvasIsLetterboxedOnAWideWindow) {
 // The CPU canvas is scaled into the window's own pixels, bilinear, into the same letterbox.
 TEST(Display, CpuCanvasIsLetterboxedOnAWideWindow) {
   Platform pf(VideoOnly());
-  NameDrawingPath("cpu");
-  ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
-  DisplayInternals& in = *pf.display.internals();
+  DisplayInternals* opened = OpenOnAWideWindow(pf, "cpu");
+  ASSERT_NE(opened, nullptr) << pf.display.LastError();
+  DisplayInternals& in = *opened;
   ASSERT_EQ(in.rendererName, "cpu");
-  SDL_SetWindowFullscreen(in.window, 0);
-  SDL_SetWindowSize(in.window, 1280, 720);
-  SDL_PumpEvents();
   // White left of x = 100, black from there, with a red top-left pixel.
   Picture picture;
   picture.width = 1024;
@@ -262,13 +267,55 @@ TEST(Display, CpuCanvasIsLetterboxedOnAWideWindow) {
   EXPECT_EQ(pf.draw.ReadCanvas()[0], 0xFF000000u);
 }
 
+// What the window system uncovers (a mode change, a window that was over it) may hold anything:
+// the next frame sends the whole window again, bars black, and only then the canvas alone.
+TEST(Display, CpuBarsAreBlackAgainAfterTheWindowIsUncovered) {
+  Platform pf(VideoOnly());
+  DisplayInternals* opened = OpenOnAWideWindow(pf, "cpu");
+  ASSERT_NE(opened, nullptr) << pf.display.LastError();
+  DisplayInternals& in = *opened;
+  pf.display.Flip(0);
+  SDL_Surface* surface = SDL_GetWindowSurface(in.window);
+  ASSERT_NE(surface, nullptr);
+  auto bar = [&] {
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + 360 * surface->pitch;
+    return reinterpret_cast<const uint32_t*>(row)[10] & 0xFFFFFFu;
+  };
+  auto scribble = [&] {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+  };
+  ASSERT_EQ(bar(), 0u);
+  struct Case {
+    Uint8 event;
+    bool sentAgain;
+  };
+  for (const Case& c : {Case{SDL_WINDOWEVENT_MOVED, false},
+                        {SDL_WINDOWEVENT_EXPOSED, true},
+                        {SDL_WINDOWEVENT_SIZE_CHANGED, true},
+                        {SDL_WINDOWEVENT_RESTORED, true}}) {
+    scribble();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(in.window);
+    e.window.event = c.event;
+    SDL_PushEvent(&e);
+    SDL_PumpEvents();
+    pf.display.Flip(0);
+    EXPECT_EQ(bar(), c.sentAgain ? 0u : 0xFFFFFFu) << int{c.event};
+    scribble();
+    pf.display.Flip(0);
+    EXPECT_EQ(bar(), 0xFFFFFFu) << "sent again once only, after " << int{c.event};
+  }
+}
+
 TEST(Display, DrawingPathsTriedInOrder) {
   using Paths = std::vector<std::string>;
-  EXPECT_EQ(DrawingPaths(nullptr, true), (Paths{"opengl", "cpu"}));
-  EXPECT_EQ(DrawingPaths("", false), (Paths{"cpu"}));
-  EXPECT_EQ(DrawingPaths("software", false), (Paths{"software", "cpu"}));
-  EXPECT_EQ(DrawingPaths("opengl", false), (Paths{"opengl", "cpu"}));
-  EXPECT_EQ(DrawingPaths("cpu", true), (Paths{"cpu", "opengl"}));
+  // After the CPU canvas, every renderer of SDL's that might still draw, one try each.
+  EXPECT_EQ(DrawingPaths(nullptr, true), (Paths{"opengl", "cpu", "opengles2", "software"}));
+  EXPECT_EQ(DrawingPaths("", false), (Paths{"cpu", "opengl", "opengles2", "software"}));
+  EXPECT_EQ(DrawingPaths("software", false), (Paths{"software", "cpu", "opengl", "opengles2"}));
+  EXPECT_EQ(DrawingPaths("opengl", false), (Paths{"opengl", "cpu", "opengles2", "software"}));
+  EXPECT_EQ(DrawingPaths("cpu", true), (Paths{"cpu", "opengl", "opengles2", "software"}));
   for (const char* name :
        {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer swrast"})
     EXPECT_TRUE(IsSoftwareRasteriser(name)) << name;
