@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a purpose: "play" (build and run the game)
-# or "test" (also everything the tests need: a virtual X server, a window manager, key events,
+# or "test" (also everything the tests need: a virtual X server, a window manager, a Wayland
+# compositor, key events,
 # screenshots, clang for the fuzz targets, clang-format for the layout check, the desktop
 # files' validators), or "bench" (also the peer game the benchmarks measure from outside).
 # Needs root or sudo only when something is missing; without either it prints the command to
@@ -11,7 +12,8 @@ play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-d
   libvorbis-dev libogg-dev libsamplerate0-dev libpixman-1-dev libx11-dev libgl1-mesa-dri
   libegl-mesa0)
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
-  imagemagick x11-utils clang libclang-rt-14-dev clang-format sox desktop-file-utils appstream)
+  weston imagemagick x11-utils clang libclang-rt-14-dev clang-format sox desktop-file-utils
+  appstream)
 bench_packages=("${test_packages[@]}" starfighter)
 
 case "${1:-play}" in

@@ -1,4 +1,5 @@
-// The real program as a player meets it: six scenarios on a 1920 x 1080 virtual desktop.
+// The real program as a player meets it: scenarios on a 1920 x 1080 virtual desktop, and the
+// same game on every kind of screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -496,6 +497,94 @@ TEST(Player, NoOpenGlDriverAtAll) {
     QuitFromTitle(x);
   }
 }
+
+// The title screen's known pixels: the table in yellow, the credits in cyan, the small logo in
+// lilac, the logotype's chrome in white. Channels swapped or misread by depth show here.
+bool Cyan(int r, int g, int b) { return r < 100 && g > 180 && b > 180; }
+std::string TitleColours(const Shot& s) {
+  struct Patch {
+    const char* what;
+    int32_t x0, y0, x1, y1;
+    bool (*colour)(int, int, int);
+    int32_t least;
+  };
+  std::string wrong;
+  for (const Patch& p : {Patch{"the table in yellow", 300, 160, 724, 392, Yellow, 400},
+                         {"the credits in cyan", 16, 688, 400, 744, Cyan, 400},
+                         {"the small logo in lilac", 880, 667, 1008, 752, Lilac, 2000},
+                         {"the logotype in white", 269, 27, 755, 101, White, 1000}}) {
+    const int32_t n = s.Count(p.x0, p.y0, p.x1, p.y1, p.colour);
+    if (n < p.least)
+      wrong += std::string(" ") + p.what + ": " + std::to_string(n) + " of at least " +
+               std::to_string(p.least) + ";";
+  }
+  return wrong;
+}
+
+// The whole picture in the letterbox: every pixel around it black, and the picture's own
+// (the background photograph) reaching each of its edges.
+std::string Letterboxed(const Shot& s) {
+  const int32_t x0 = s.offsetX(), y0 = s.offsetY();
+  const int32_t x1 = s.width - x0, y1 = s.height - y0;
+  int32_t lit = 0;
+  for (int32_t y = 0; y < s.height; ++y)
+    for (int32_t x = 0; x < s.width; ++x)
+      if ((x < x0 || x >= x1 || y < y0 || y >= y1) && (s.At(x, y) & 0xFFFFFFu) != 0) ++lit;
+  std::string wrong = lit == 0 ? "" : " " + std::to_string(lit) + " pixels lit around it;";
+  auto notBlack = [](int r, int g, int b) { return r + g + b > 24; };
+  struct Edge {
+    const char* what;
+    int32_t x0, y0, x1, y1;
+  };
+  for (const Edge& e : {Edge{"left", 0, 0, 2, 768},
+                        {"right", 1022, 0, 1024, 768},
+                        {"top", 0, 0, 1024, 2},
+                        {"bottom", 0, 766, 1024, 768}}) {
+    const int32_t n = s.Count(e.x0, e.y0, e.x1, e.y1, notBlack);
+    if (n < 200)
+      wrong += std::string(" the ") + e.what + " edge is dark: " + std::to_string(n) + ";";
+  }
+  return wrong;
+}
+
+struct ScreenCase {
+  const char* name;
+  Screen screen;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class Screens : public ::testing::TestWithParam<ScreenCase> {};
+
+// On every kind of screen the game starts, fills the screen with the whole picture, in its
+// colours, takes keys, quits and saves.
+TEST_P(Screens, TheWholePictureInItsColoursThenKeysAndSaving) {
+  const ScreenCase& c = GetParam();
+  XSession x(c.name, c.screen);
+  x.StartGame();
+  SkipIntro(x);
+  const Shot title = x.WaitFor("the title screen", TitleScreen);
+  x.Screenshot(std::string("screen_") + c.name + ".png");
+  EXPECT_EQ(title.width, c.screen.width) << x.Step("the screenshot is the whole screen");
+  EXPECT_EQ(TitleColours(title), "") << x.Step("the title's known pixels");
+  EXPECT_EQ(Letterboxed(title), "") << x.Step("the picture fills the screen, letterboxed");
+  x.Tap("m");
+  x.Settle();
+  QuitFromTitle(x);
+  EXPECT_EQ(x.ReadFile("config"), std::string(8, '\0')) << x.Step("M turned the music off");
+  EXPECT_EQ(x.ReadFile("scores"), DefaultScores()) << x.Step("scores saved");
+  EXPECT_EQ(x.Stderr(), "");
+}
+
+using Desktop = Screen::Desktop;
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Screens,
+    ::testing::Values(ScreenCase{"no_window_manager_1920x1080", {1920, 1080, 24, Desktop::kNone}},
+                      ScreenCase{"no_window_manager_640x480", {640, 480, 24, Desktop::kNone}},
+                      ScreenCase{"deep_colour_1024x768x30", {1024, 768, 30, Desktop::kOpenbox}},
+                      ScreenCase{"colour_16_bits_1280x1024", {1280, 1024, 16, Desktop::kOpenbox}},
+                      ScreenCase{"wayland_weston_1280x800", {1280, 800, 24, Desktop::kWeston}}),
+    [](const ::testing::TestParamInfo<ScreenCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -25,9 +25,6 @@ extern char** environ;
 namespace e2e {
 namespace {
 
-constexpr int32_t kDesktopW = 1920;
-constexpr int32_t kDesktopH = 1080;
-
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -60,7 +57,8 @@ int32_t Shot::Count(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
   return n;
 }
 
-XSession::XSession(std::string scenario) : scenario_(std::move(scenario)) {
+XSession::XSession(std::string scenario, Screen screen)
+    : scenario_(std::move(scenario)), screen_(screen) {
   std::string pattern = (std::filesystem::temp_directory_path() / "krellix-e2e-XXXXXX").string();
   if (!mkdtemp(pattern.data())) Fail(Step("cannot make the application folder"));
   folder_ = pattern;
@@ -72,8 +70,9 @@ XSession::XSession(std::string scenario) : scenario_(std::move(scenario)) {
   if (pipe(fds) != 0) Fail(Step("pipe"));
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                 std::to_string(kDesktopW) + "x" + std::to_string(kDesktopH) + "x24", "-nolisten",
-                 "tcp", "-noreset"},
+                 std::to_string(screen_.width) + "x" + std::to_string(screen_.height) + "x" +
+                     std::to_string(screen_.depth),
+                 "-nolisten", "tcp", "-noreset"},
                 {}, folder_ + "/xvfb.log", folder_ + "/xvfb.log");
   close(fds[1]);
   std::string number;
@@ -92,6 +91,19 @@ XSession::XSession(std::string scenario) : scenario_(std::move(scenario)) {
     Fail(Step("Xvfb did not start: " + Slurp(folder_ + "/xvfb.log")));
   display_ = ":" + number.substr(0, number.find('\n'));
 
+  switch (screen_.desktop) {
+    case Screen::Desktop::kOpenbox:
+      StartOpenbox();
+      break;
+    case Screen::Desktop::kWeston:
+      StartWeston();
+      break;
+    case Screen::Desktop::kNone:
+      break;
+  }
+}
+
+void XSession::StartOpenbox() {
   wm_ = Spawn({"openbox", "--sm-disable"}, {{"DISPLAY", display_}}, folder_ + "/wm.log",
               folder_ + "/wm.log");
   // The window manager is up once it has claimed the root window. The waits here and below are
@@ -107,6 +119,44 @@ XSession::XSession(std::string scenario) : scenario_(std::move(scenario)) {
     Sleep(100);
   }
   Fail(Step("the window manager did not start"));
+}
+
+// Weston shows its output in a window of the X server, covering it, and takes its keys from
+// there. Its idle lock is off: a slow run must not find the screen locked.
+void XSession::StartWeston() {
+  const std::string runtime = folder_ + "/runtime";
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  wayland_ = "krellix-e2e";
+  wm_ = Spawn({"weston", "--backend=x11-backend.so", "--no-config", "--socket=" + wayland_,
+               "--width=" + std::to_string(screen_.width),
+               "--height=" + std::to_string(screen_.height), "--idle-time=0"},
+              {{"DISPLAY", display_}, {"XDG_RUNTIME_DIR", runtime}}, folder_ + "/wm.log",
+              folder_ + "/wm.log");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (std::filesystem::exists(runtime + "/" + wayland_) &&
+        !FindWindow({"--class", "^Weston Compositor$"}, 0).empty())
+      return;
+    Sleep(100);
+  }
+  Fail(Step("weston did not start: " + Slurp(folder_ + "/wm.log")));
+}
+
+std::string XSession::FindWindow(const std::vector<std::string>& query, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    const std::string out = folder_ + "/search.out";
+    std::filesystem::remove(out);
+    std::vector<std::string> argv{"xdotool", "search"};
+    argv.insert(argv.end(), query.begin(), query.end());
+    const pid_t pid = Spawn(argv, {{"DISPLAY", display_}}, out, "/dev/null");
+    waitpid(pid, nullptr, 0);
+    const std::string ids = Slurp(out);
+    if (!ids.empty()) return ids.substr(0, ids.find('\n'));
+    if (std::chrono::steady_clock::now() >= deadline) return "";
+    Sleep(50);
+  }
 }
 
 XSession::~XSession() {
@@ -139,8 +189,9 @@ void XSession::StopAll() {
 pid_t XSession::Spawn(const std::vector<std::string>& argv,
                       const std::map<std::string, std::string>& env, const std::string& stdoutFile,
                       const std::string& stderrFile) {
-  // DISPLAY is the session's own, never the one this test was started with.
-  const pid_t pid = support::Spawn(argv, env, folder_, stdoutFile, stderrFile, {"DISPLAY"});
+  // The desktop is the session's own, never the one this test was started with.
+  const pid_t pid = support::Spawn(argv, env, folder_, stdoutFile, stderrFile,
+                                   {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
   if (pid < 0) Fail(Step("fork"));
   return pid;
 }
@@ -167,29 +218,43 @@ bool XSession::FileExists(const std::string& name) const {
 void XSession::StartGame(const std::string& audioDriver,
                          const std::map<std::string, std::string>& extraEnv) {
   std::map<std::string, std::string> env = extraEnv;
-  env["DISPLAY"] = display_;
+  if (screen_.desktop == Screen::Desktop::kWeston) {
+    env["WAYLAND_DISPLAY"] = wayland_;
+    env["XDG_RUNTIME_DIR"] = folder_ + "/runtime";
+    env["SDL_VIDEODRIVER"] = "wayland";
+  } else {
+    env["DISPLAY"] = display_;
+  }
   if (!audioDriver.empty()) env["SDL_AUDIODRIVER"] = audioDriver;
   game_ = Spawn({folder_ + "/krellix"}, env, folder_ + "/game.out", folder_ + "/game.err");
   gameExited_ = false;
+  // The compositor gives the keyboard to the game's surface, and without a window manager the
+  // game takes it itself: only a window manager is asked to.
+  if (screen_.desktop == Screen::Desktop::kWeston) return;
+  if (screen_.desktop == Screen::Desktop::kNone) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      window_ = FindWindow({"--name", "^Krellix$"}, 0);
+      if (!window_.empty()) return;
+      if (!GameRunning()) Fail(Step("the game exited at start-up: " + Stderr()));
+      Sleep(50);
+    }
+    Fail(Step("the game's window did not appear"));
+  }
   // Give it the keyboard once its window is up.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::string out = folder_ + "/search.out";
-    std::filesystem::remove(out);
-    const pid_t pid = Spawn({"xdotool", "search", "--name", "^Krellix$"}, {{"DISPLAY", display_}},
-                            out, "/dev/null");
-    waitpid(pid, nullptr, 0);
-    const std::string ids = Slurp(out);
-    if (!ids.empty()) {
+    const std::string id = FindWindow({"--name", "^Krellix$"}, 0);
+    if (!id.empty()) {
       // A window the game gives up on (a drawing path it could not use) may be gone by now:
       // then look again.
       const pid_t activate =
-          Spawn({"xdotool", "windowactivate", "--sync", ids.substr(0, ids.find('\n'))},
-                {{"DISPLAY", display_}}, folder_ + "/tools.log", folder_ + "/tools.log");
+          Spawn({"xdotool", "windowactivate", "--sync", id}, {{"DISPLAY", display_}},
+                folder_ + "/tools.log", folder_ + "/tools.log");
       int status = 0;
       waitpid(activate, &status, 0);
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        window_ = ids.substr(0, ids.find('\n'));
+        window_ = id;
         return;
       }
     }

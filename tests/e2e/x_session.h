@@ -29,9 +29,17 @@ struct Shot {
   int32_t offsetY() const;
 };
 
+// The screen a session plays on: a virtual X server of that size and depth, with the openbox
+// window manager, with none, or showing a Wayland compositor (weston) that the game talks to.
+struct Screen {
+  enum class Desktop { kOpenbox, kNone, kWeston };
+  int32_t width = 1920, height = 1080, depth = 24;
+  Desktop desktop = Desktop::kOpenbox;
+};
+
 class XSession {
  public:
-  explicit XSession(std::string scenario);
+  explicit XSession(std::string scenario, Screen screen = {});
   ~XSession();
 
   // Prepared files in the application folder.
@@ -41,6 +49,7 @@ class XSession {
 
   // Starts the game; audio_driver empty leaves SDL_AUDIODRIVER unset. `env` adds to the
   // game's environment.
+  // On Weston the game is a Wayland client (SDL's own driver), on the others an X client.
   void StartGame(const std::string& audioDriver = "dummy",
                  const std::map<std::string, std::string>& env = {});
   bool GameRunning();
@@ -77,8 +86,14 @@ class XSession {
               const std::string& stdoutFile, const std::string& stderrFile);
   void Run(const std::vector<std::string>& argv);
   void StopAll();
+  void StartOpenbox();
+  void StartWeston();
+  // Waits for a window that xdotool's search finds by the query; its id, or "" after `seconds`.
+  std::string FindWindow(const std::vector<std::string>& query, double seconds);
 
   std::string scenario_;
+  Screen screen_;
+  std::string wayland_;  // the compositor's socket, in the folder's runtime directory
   std::string folder_;
   std::string display_;
   std::string window_;  // the game's window, as xdotool names it
