@@ -6,9 +6,10 @@
 #include <SDL.h>
 
 #include <array>
+#include <functional>
 #include <utility>
-#include <vector>
 
+#include "platform/held_keys.h"
 #include "platform/input_scripted.h"
 
 namespace platform {
@@ -20,9 +21,11 @@ struct InputInternals {
   // presses (SDL's own replays of them, or their auto-repeat) count only after a release.
   std::array<bool, 256> down{};
   std::array<bool, 256> heldAcross{};
-  // The keys released since the last event of another kind: SDL lets go of every key just
-  // before it says that the focus has gone, so these were in fact still down.
-  std::vector<int32_t> releasedJustNow;
+  // A key held across that SDL has not reported since may be let go of without a release
+  // (SDL had it up already): while there is one, the keyboard itself is asked at every call.
+  bool watching = false;
+  WindowSystemKeys systemKeys;
+  std::function<bool(HeldKeys&)> readHeld;  // tests: in place of the window system's
   // When the window system's connection was last read (performance counter; 0: never).
   uint64_t lastReadCounter = 0;
 };
@@ -34,10 +37,10 @@ namespace {
 // queued already (its own events, events pushed by tests) is taken at every call.
 constexpr uint64_t kReadsPerSecond = 1000;
 
-void ReadWindowSystem(InputInternals& in) {
+void ReadWindowSystem(InputInternals& in, bool force) {
   const uint64_t now = SDL_GetPerformanceCounter();
   const uint64_t interval = SDL_GetPerformanceFrequency() / kReadsPerSecond;
-  if (in.lastReadCounter != 0 && now - in.lastReadCounter < interval) return;
+  if (!force && in.lastReadCounter != 0 && now - in.lastReadCounter < interval) return;
   SDL_PumpEvents();
   in.lastReadCounter = now;
 }
@@ -179,6 +182,33 @@ void DecodeUtf8(const char* text, Emit emit) {
   }
 }
 
+bool ReadHeld(InputInternals& in, HeldKeys& held) {
+  return in.readHeld ? in.readHeld(held) : in.systemKeys.Read(held);
+}
+
+// A key held across that SDL has not reported since the focus came back.
+bool AnyUnseen(const InputInternals& in) {
+  for (size_t k = 0; k < in.down.size(); ++k)
+    if (in.heldAcross[k] && !in.down[k]) return true;
+  return false;
+}
+
+// As the focus comes back: the keys down on the keyboard at this moment are held across. SDL
+// says so only for the modifiers (whose presses it replays); for the other keys the window
+// system is asked, where it can be. Every key that is up counts on its very next press.
+void HoldAcrossReturn(InputInternals& in) {
+  HeldKeys held{};
+  const bool asked = ReadHeld(in, held);
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  for (int sc = 0; sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
+    const int32_t code = KeyCodeOf(static_cast<SDL_Scancode>(sc));
+    if (state[sc] != 0 && code >= 0) held[static_cast<size_t>(code)] = true;
+  }
+  in.heldAcross = held;
+  in.watching = asked && AnyUnseen(in);
+}
+
 }  // namespace
 
 Input::Input() : internals_(new InputInternals) {}
@@ -194,7 +224,12 @@ void Input::Pump() {
       internals_->textInputStarted = true;
     }
     InputInternals& in = *internals_;
-    ReadWindowSystem(in);
+    // The keyboard is asked before its events are read, so that every event made before the
+    // answer is taken in before the answer is used.
+    HeldKeys held{};
+    const bool asked = in.watching && ReadHeld(in, held);
+    ReadWindowSystem(in, in.watching);
+    bool returned = false;
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       switch (e.type) {
@@ -206,26 +241,20 @@ void Input::Pump() {
           if (code >= 0) TakeKey(code, down, repeat);
           const int32_t c = down ? ControlCharOf(e.key.keysym.sym) : 0;
           if (c != 0) Take({InputEvent::kChar, c, repeat});
-          continue;  // a release keeps the run of releases going
+          break;
         }
         case SDL_TEXTINPUT:
           DecodeUtf8(e.text.text, [this](int32_t c) { Take({InputEvent::kChar, c, false}); });
           break;
         case SDL_WINDOWEVENT:
+          // SDL lets go of every key just before it says that the focus has gone.
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            for (int32_t code : in.releasedJustNow) in.heldAcross[static_cast<size_t>(code)] = true;
-            for (size_t k = 0; k < in.down.size(); ++k)
-              in.heldAcross[k] = in.heldAcross[k] || in.down[k];
+            in.heldAcross.fill(false);
+            in.watching = false;
             Take({InputEvent::kFocus, 0, false});
           } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            // SDL sends presses of the modifiers that are down as the focus comes back (held
-            // through an Alt-Tab, say): those are held across too.
-            int count = 0;
-            const Uint8* state = SDL_GetKeyboardState(&count);
-            for (int sc = 0; sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
-              const int32_t code = KeyCodeOf(static_cast<SDL_Scancode>(sc));
-              if (state[sc] != 0 && code >= 0) in.heldAcross[static_cast<size_t>(code)] = true;
-            }
+            HoldAcrossReturn(in);
+            returned = true;
             Take({InputEvent::kFocus, 0, false});
           }
           break;
@@ -235,7 +264,15 @@ void Input::Pump() {
         default:
           break;
       }
-      in.releasedJustNow.clear();
+    }
+    // A key held across that the keyboard said was up has been let go of: its next press
+    // counts. (An answer from before a return says nothing about the keys after it.)
+    if (asked && !returned) {
+      for (size_t k = 0; k < held.size(); ++k)
+        if (in.heldAcross[k] && !in.down[k] && !held[k]) in.heldAcross[k] = false;
+      in.watching = AnyUnseen(in);
+    } else if (!returned) {
+      in.watching = false;  // the keyboard can no longer be asked
     }
   }
   if (script_ != nullptr) script_->Poll();
@@ -248,12 +285,14 @@ void Input::TakeKey(int32_t code, bool down, bool repeat) {
   in.down[k] = down;
   if (!down) {
     in.heldAcross[k] = false;
-    in.releasedJustNow.push_back(code);
     Take({InputEvent::kKeyUp, code, repeat});
     return;
   }
-  in.releasedJustNow.clear();
   if (!in.heldAcross[k]) Take({InputEvent::kKeyDown, code, repeat});
+}
+
+void Input::SetHeldKeysReader(std::function<bool(std::array<bool, 256>&)> reader) {
+  internals_->readHeld = std::move(reader);
 }
 
 void Input::AwaitEvent(int32_t ms) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "platform/joypad.h"
 
@@ -48,6 +49,11 @@ class Input {
 
   // Reads the system's events; only once the display is open (set by start-up).
   void EnableSystemEvents(bool on) { systemEvents_ = on; }
+
+  // Tests: where the keys held on the keyboard itself are read after a change of focus (the
+  // window system's own by default); the reader fills one flag per key code and returns false
+  // when it cannot tell.
+  void SetHeldKeysReader(std::function<bool(std::array<bool, 256>&)> reader);
 
   // A quit request from the system (window closed, SIGTERM) has arrived.
   bool QuitRequested() const { return quitRequested_; }

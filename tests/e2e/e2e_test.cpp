@@ -326,6 +326,38 @@ TEST(Player, AWholeGame) {
   EXPECT_EQ(x.Stderr(), "");
 }
 
+// Paused, the player turns to another program and comes back: the first P resumes the game,
+// as does the first Space after a second visit.
+TEST(Player, AwayAndBackWhilePaused) {
+  XSession x("away and back while paused");
+  x.StartGame();
+  SkipIntro(x);
+  x.Tap("space");
+  x.WaitFor("Space starts a game", Playfield);
+  for (const char* resume : {"p", "space"}) {
+    x.Tap("p");
+    Shot previous;
+    const Shot paused = x.WaitFor("P pauses", [&](const Shot& s) {
+      const bool still = s.pixels == previous.pixels;
+      previous = s;
+      return still && PausedInk(s) > 180;
+    });
+    x.FocusElsewhere();
+    x.Sleep(300);
+    x.FocusGame();
+    x.Sleep(300);
+    EXPECT_GT(PausedInk(x.Screenshot()), 180) << x.Step("still paused after the return");
+    x.Tap(resume);
+    x.WaitFor(
+        std::string("the first ") + resume + " after the return resumes the game",
+        [&](const Shot& s) { return s.pixels != paused.pixels && PausedInkLeft(paused, s) < 0.5; });
+  }
+  x.Tap("Escape");
+  x.WaitFor("Escape ends the game", GameOverText);
+  QuitFromTitle(x);
+  EXPECT_EQ(x.Stderr(), "");
+}
+
 TEST(Player, SettingsComeBackAsTheyWere) {
   {
     XSession x("settings kept");

@@ -176,7 +176,7 @@ XSession::~XSession() {
 }
 
 void XSession::StopAll() {
-  for (pid_t* pid : {&game_, &wm_, &xvfb_}) {
+  for (pid_t* pid : {&game_, &elsewhere_, &wm_, &xvfb_}) {
     if (*pid <= 0) continue;
     if (pid != &game_ || !gameExited_) {
       kill(*pid, SIGKILL);
@@ -305,6 +305,30 @@ void XSession::Tap(const std::string& key, int holdMs) {
   Sleep(holdMs);
   KeyUp(key);
 }
+void XSession::FocusElsewhere() {
+  if (elsewhere_ <= 0) {
+    elsewhere_ =
+        Spawn({"xmessage", "-name", "krellix-e2e-elsewhere", "-title", "krellix-e2e-elsewhere",
+               "another program"},
+              {{"DISPLAY", display_}}, folder_ + "/elsewhere.log", folder_ + "/elsewhere.log");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (elsewhereWindow_.empty() && std::chrono::steady_clock::now() < deadline) {
+      const std::string out = folder_ + "/search.out";
+      std::filesystem::remove(out);
+      const pid_t pid = Spawn({"xdotool", "search", "--name", "^krellix-e2e-elsewhere$"},
+                              {{"DISPLAY", display_}}, out, "/dev/null");
+      waitpid(pid, nullptr, 0);
+      const std::string ids = Slurp(out);
+      if (!ids.empty()) elsewhereWindow_ = ids.substr(0, ids.find('\n'));
+      if (elsewhereWindow_.empty()) Sleep(50);
+    }
+    if (elsewhereWindow_.empty()) Fail(Step("the other program's window did not appear"));
+  }
+  Run({"xdotool", "windowactivate", "--sync", elsewhereWindow_});
+}
+
+void XSession::FocusGame() { Run({"xdotool", "windowactivate", "--sync", window_}); }
+
 void XSession::Type(const std::string& text) { Run({"xdotool", "type", "--delay", "60", text}); }
 void XSession::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -65,6 +65,10 @@ class XSession {
   void KeyUp(const std::string& key);
   void Type(const std::string& text);
   void Sleep(int ms);
+  // Gives the keyboard to a window of another program (opened on first use), and back to the
+  // game; each returns once the window manager has done it.
+  void FocusElsewhere();
+  void FocusGame();
   // Waits until the game has drawn two new frames, each moved on by at least one logic tick:
   // every key sent before has then been read. Only where something moves (not while paused).
   void Settle();
@@ -97,7 +101,8 @@ class XSession {
   std::string folder_;
   std::string display_;
   std::string window_;  // the game's window, as xdotool names it
-  pid_t xvfb_ = -1, wm_ = -1, game_ = -1;
+  pid_t xvfb_ = -1, wm_ = -1, game_ = -1, elsewhere_ = -1;
+  std::string elsewhereWindow_;
   int gameStatus_ = -1;
   bool gameExited_ = false;
   int shots_ = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <initializer_list>
@@ -221,39 +222,81 @@ TEST_F(SdlInput, LosingOrGainingFocusClearsEverything) {
   EXPECT_EQ(in.GetChar(), 'x');
 }
 
-// As SDL sends it when the window loses the keyboard and gets it back while a key is down: it
-// lets go of the key just before saying the focus went, and on the return the key's next
-// auto-repeat (or, for a modifier, SDL's own replay of it) comes as a fresh press.
-TEST_F(SdlInput, AKeyHeldThroughAChangeOfFocusCountsOnlyOnceReleasedAndPressedAgain) {
-  for (const auto& [sc, code] :
-       {std::pair{SDL_SCANCODE_LALT, 164}, std::pair{SDL_SCANCODE_SPACE, 32}}) {
-    SCOPED_TRACE(code);
+// A change of focus in the order SDL sends it: as the focus goes, a release of every key SDL
+// has down and then the loss; as it comes back, the gain and then a press of each modifier
+// that is held. The other keys held on the return SDL takes for up: the first auto-repeat of
+// one comes as a fresh press, and a release before any auto-repeat comes not at all. The
+// keyboard itself (`keyboard`) says which keys are down at each moment.
+TEST_F(SdlInput, AfterAChangeOfFocusAKeyCountsOnceItIsUpAndPressed) {
+  std::array<bool, 256> keyboard{};
+  bool askable = true;
+  in.SetHeldKeysReader([&](std::array<bool, 256>& held) {
+    held = keyboard;
+    return askable;
+  });
+  // The key was down when the focus went, or tapped just before with nothing in between:
+  // either way SDL's last word on it is a release right before the loss.
+  const auto away = [&](SDL_Scancode sc, int32_t code) {
     Key(sc, true);
     EXPECT_EQ(in.KeyHit(code), 1);
-    Key(sc, false);  // SDL's own release, as the focus goes
-    Window(SDL_WINDOWEVENT_FOCUS_LOST);
-    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
-    Key(sc, true);
-    Key(sc, true, true);
-    EXPECT_EQ(in.KeyDown(code), 0);
-    EXPECT_EQ(in.KeyHit(code), 0);
-    Key(sc, true, true);
-    EXPECT_EQ(in.KeyDown(code), 0);
     Key(sc, false);
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+  };
+  const auto back = [&](std::initializer_list<int32_t> held) {
+    keyboard = {};
+    for (int32_t code : held) keyboard[static_cast<size_t>(code)] = true;
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  };
+  const auto pressCounts = [&](SDL_Scancode sc, int32_t code) {
     Key(sc, true);
     EXPECT_EQ(in.KeyDown(code), 1);
     EXPECT_EQ(in.KeyHit(code), 1);
     Key(sc, false);
+    EXPECT_EQ(in.KeyDown(code), 0);
+  };
+
+  // Up when the focus comes back (tapped before it went, or let go of in the other window):
+  // its very next press counts, whether or not the window system can be asked.
+  for (const bool canAsk : {true, false}) {
+    SCOPED_TRACE(canAsk ? "asked" : "not asked");
+    askable = canAsk;
+    for (const auto& [sc, code] :
+         {std::pair{SDL_SCANCODE_P, 80}, std::pair{SDL_SCANCODE_LALT, 164}}) {
+      SCOPED_TRACE(code);
+      away(sc, code);
+      back({});
+      EXPECT_EQ(in.KeyHit(code), 0);
+      pressCounts(sc, code);
+    }
   }
-  // Keys that were up when the focus went (one released well before) count at once.
-  Tap(SDL_SCANCODE_X);
-  Text("x");
-  Window(SDL_WINDOWEVENT_FOCUS_LOST);
-  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  askable = true;
+
+  // Held through the return: its auto-repeat (for a modifier, SDL's replay) gives nothing
+  // until it has been released and pressed again.
+  for (const auto& [sc, code] :
+       {std::pair{SDL_SCANCODE_SPACE, 32}, std::pair{SDL_SCANCODE_LALT, 164}}) {
+    SCOPED_TRACE(code);
+    away(sc, code);
+    back({code});
+    Key(sc, true);  // the first auto-repeat, or the replay: a fresh press as SDL has it
+    Key(sc, true, true);
+    EXPECT_EQ(in.KeyDown(code), 0);
+    EXPECT_EQ(in.KeyHit(code), 0);
+    Key(sc, false);
+    EXPECT_EQ(in.KeyDown(code), 0);
+    pressCounts(sc, code);
+  }
+
+  // Held through the return and let go of before its first auto-repeat: SDL sends no release
+  // for it, but its next press counts all the same, and the other keys are not held up.
+  away(SDL_SCANCODE_SPACE, 32);
+  back({32});
   Key(SDL_SCANCODE_X, true);
-  Key(SDL_SCANCODE_P, true);
-  EXPECT_EQ(in.KeyHit(88) + in.KeyDown(88), 2);
-  EXPECT_EQ(in.KeyHit(80) + in.KeyDown(80), 2);
+  EXPECT_EQ(in.KeyHit(88), 1);
+  Key(SDL_SCANCODE_X, false);
+  keyboard[32] = false;
+  EXPECT_EQ(in.KeyDown(32), 0);  // a look at the keys in between
+  pressCounts(SDL_SCANCODE_SPACE, 32);
 }
 
 TEST_F(SdlInput, QuitIsRequestedOnceTheEventIsTakenIn) {
