@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <new>
 
 namespace platform {
 namespace {
@@ -43,6 +44,10 @@ void OutOfMemory() {
     std::_Exit(-1);
   }
   for (;;) pause();
+}
+
+void WatchOperatorNew() {
+  std::set_new_handler([] { OutOfMemory(); });
 }
 
 void End() {

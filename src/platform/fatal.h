@@ -18,7 +18,13 @@ inline constexpr std::string_view kOutOfMemory = "Out of memory!";
 // From here on every allocation that fails ends in OutOfMemory: the C++ allocations on every
 // system, and where the system lets the program see them (Linux), the C libraries' as well.
 // Called first thing in main.
-void WatchMemory();
+void WatchOperatorNew();
+void WatchSystemAllocations();  // the system's own file: memory_posix.cpp on Linux
+// Inline, so that only a program that calls it links the system's part.
+inline void WatchMemory() {
+  WatchOperatorNew();
+  WatchSystemAllocations();
+}
 
 // Registers what must run before any exit (closing the display). Set by the display.
 void SetExitCleanup(void (*cleanup)());

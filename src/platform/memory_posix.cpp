@@ -6,7 +6,6 @@
 // watched.
 #include <cerrno>
 #include <cstddef>
-#include <new>
 
 #include "platform/fatal.h"
 
@@ -73,8 +72,7 @@ int posix_memalign(void** out, size_t alignment, size_t size) noexcept {
 
 namespace platform {
 
-void WatchMemory() {
-  std::set_new_handler([] { OutOfMemory(); });
-}
+// Nothing to set up: calling it links the functions above into the program.
+void WatchSystemAllocations() {}
 
 }  // namespace platform

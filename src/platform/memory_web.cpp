@@ -1,13 +1,9 @@
-// Allocation failures where the C library's allocation functions cannot be taken over: the C++
-// allocations are watched.
-#include <new>
-
+// The browser: a failed allocation of the C libraries is theirs to report; the C++ allocations
+// are watched all the same (WatchMemory).
 #include "platform/fatal.h"
 
 namespace platform {
 
-void WatchMemory() {
-  std::set_new_handler([] { OutOfMemory(); });
-}
+void WatchSystemAllocations() {}
 
 }  // namespace platform

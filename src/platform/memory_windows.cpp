@@ -1,13 +1,9 @@
-// Allocation failures where the C library's allocation functions cannot be taken over: the C++
-// allocations are watched.
-#include <new>
-
+// Windows: the C library's allocation functions are not taken over here; the C++ allocations
+// are watched all the same (WatchMemory).
 #include "platform/fatal.h"
 
 namespace platform {
 
-void WatchMemory() {
-  std::set_new_handler([] { OutOfMemory(); });
-}
+void WatchSystemAllocations() {}
 
 }  // namespace platform
