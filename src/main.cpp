@@ -1,4 +1,7 @@
-// Krellix: the program takes nothing from its command line or environment.
+// Krellix: the program takes nothing from its command line; of its environment, only where
+// the player's data folder is (files.h).
+#include <utility>
+
 #include "platform/fatal.h"
 #include "platform/platform.h"
 #include "platform/session.h"
@@ -11,7 +14,14 @@ int main() {
   platform::PrepareProcess();
   platform::PlatformOptions options;
   // Without its own folder the game keeps nothing, rather than write wherever it was started.
-  if (!platform::Files::MakeAppDirCurrent()) options.folder.clear();
+  if (platform::Files::MakeAppDirCurrent()) {
+    // Beside the program when the player may write there, else in the player's data folder.
+    platform::SaveFolders folders = platform::Files::ChooseFolders();
+    options.folder = std::move(folders.folder);
+    options.defaults = std::move(folders.defaults);
+  } else {
+    options.folder.clear();
+  }
   platform::Platform platform(options);
   Game game(platform);
   return RunGame(game);

@@ -79,13 +79,16 @@ class FileWriteStream final : public WriteStream {
 
 }  // namespace
 
-Files::Files(std::string folder) : folder_(std::move(folder)) {}
+Files::Files(std::string folder, std::string defaults)
+    : folder_(std::move(folder)), defaults_(std::move(defaults)) {}
 
 std::unique_ptr<ReadStream> Files::ReadFile(const std::string& name) {
-  if (folder_.empty()) return nullptr;
-  system_files::Opened opened = system_files::OpenForReading(folder_, name);
+  system_files::Opened opened;
+  if (!folder_.empty()) opened = system_files::OpenForReading(folder_, name);
   // What could not be read is not replaced: the game would save its defaults over it.
   if (opened.found == system_files::Found::kRefused) unread_.insert(name);
+  if (opened.found == system_files::Found::kMissing && !defaults_.empty())
+    opened = system_files::OpenForReading(defaults_, name);
   if (!opened.reader) return nullptr;
   return std::make_unique<FileReadStream>(std::move(opened.reader));
 }
@@ -105,5 +108,10 @@ bool CloseFile(std::unique_ptr<WriteStream> stream) {
 }
 
 bool Files::MakeAppDirCurrent() { return system_files::MakeProgramFolderCurrent(); }
+
+SaveFolders Files::ChooseFolders() {
+  if (system_files::MayWriteFolder(".")) return {".", ""};
+  return {system_files::PlayerDataFolder(), "."};
+}
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 // The two saved files. Called by start-up (read) and shutdown (write). Files are opened by
-// bare names relative to one folder: the application folder in the game, a temporary folder
-// in tests. With no folder at all (the empty name) nothing is read and nothing is written.
+// bare names relative to one folder: in the game the application folder, or the player's data
+// folder when the application folder is not the player's to write (ChooseFolders); a
+// temporary folder in tests. A file the folder does not hold yet is read from the defaults
+// folder, if any (the application folder then), which is never written. With no folder at
+// all (the empty name) nothing is written, and only the defaults are read.
 //
 // What is promised, whatever else runs on the machine:
 // - Finding. A name that is a link stands for the file the link names, when the link belongs
@@ -42,11 +45,19 @@ inline constexpr size_t kMostReadBytes = 2 * 1024 * 1024;
 class ReadStream;
 class WriteStream;
 
+// Where the player's files are: the folder they are read from and saved to, and a folder of
+// defaults read where the player has no file yet (none: the empty name).
+struct SaveFolders {
+  std::string folder;
+  std::string defaults;
+};
+
 class Files {
  public:
-  explicit Files(std::string folder = ".");
+  explicit Files(std::string folder = ".", std::string defaults = "");
 
-  // None when the file cannot be opened (missing, no permission, not a regular file).
+  // None when the file cannot be opened (missing, no permission, not a regular file). A file
+  // missing from the folder is read from the defaults, if any.
   std::unique_ptr<ReadStream> ReadFile(const std::string& name);
   // None when the file cannot be saved, or was there but could not be read. The old file
   // stays as it was until CloseFile, and keeps its owner and mode.
@@ -56,9 +67,15 @@ class Files {
 
   // Makes the folder holding the running program (or its application bundle) current.
   static bool MakeAppDirCurrent();
+  // With the program's folder current: that folder when the player may write it (the files
+  // lie beside the program); else the player's own data folder, with the program's folder's
+  // files as the defaults of a player who has none yet. With no data folder to be had, the
+  // files beside the program are read and nothing is kept.
+  static SaveFolders ChooseFolders();
 
  private:
   std::string folder_;
+  std::string defaults_;
   std::set<std::string> unread_;  // names that were there but could not be read
 };
 

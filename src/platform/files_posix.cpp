@@ -6,6 +6,7 @@
 // something else between the check and the use.
 #include <SDL.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -294,6 +295,32 @@ bool MayWriteFolder(const std::string& folder) {
   return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-std::string PlayerDataFolder() { return std::string(); }
+// The player's data folder: $XDG_DATA_HOME/krellix, or ~/.local/share/krellix when the
+// variable is unset or not an absolute path. Missing folders on the way are made private to
+// the player (mode 0700), as the base directory rules ask.
+std::string PlayerDataFolder() {
+  std::string base;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+      const passwd* entry = getpwuid(geteuid());
+      home = entry != nullptr ? entry->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] != '/') return std::string();
+    base = std::string(home) + "/.local/share";
+  }
+  const std::string folder = base + "/krellix";
+  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string step = folder.substr(0, slash);
+    if (mkdir(step.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+    if (slash == std::string::npos) break;
+  }
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !MayWriteFolder(folder))
+    return std::string();
+  return folder;
+}
 
 }  // namespace platform::system_files

@@ -123,7 +123,7 @@ Platform::Platform(const PlatformOptions& options)
     : sdl(options),
       clock_(MakeClock(options)),
       clock(*clock_),
-      files(options.folder),
+      files(options.folder, options.defaults),
       inputScript_(options.scriptedInput ? std::make_unique<ScriptedInput>(input) : nullptr),
       display(clock, MakeModeList(options)),
       draw(display),

@@ -333,8 +333,9 @@ TEST(SavedFileFaults, AMultiGigabyteScoresIsReadOnlyToTheBound) {
     const std::optional<uint64_t> before = BytesRead();
     ReadScores(w.g);
     const std::optional<uint64_t> after = BytesRead();
-    if (before && after)
+    if (before && after) {
       EXPECT_LE(*after - *before, platform::kMostReadBytes + 4096) << "bytes read";
+    }
     EXPECT_EQ(w.g.hiScores[0], 7);
     EXPECT_EQ(w.g.hiNames[0], std::string(platform::kMostLineBytes, 'N'));
     EXPECT_EQ(w.g.hiNames[1], c.next.empty() ? "" : "SECOND");

@@ -304,6 +304,7 @@ TEST(SharedFolder, ALinkSwappedInAndOutByAnotherUserNeverMisleadsAReadOrASave) {
     kill(swapper, SIGKILL);
     int status = 0;
     waitpid(swapper, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the swapper did not run: status " << status;
     std::cout << "400 runs against the swapper: " << refused << " refused the link they met\n";
     EXPECT_EQ(outside.Read("secret"), secret);
     EXPECT_EQ(outside.Read("victim"), "VICTIM\n");

@@ -4,6 +4,7 @@
 # under a limit of memory.
 target_sources(krellix_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/saved_files_faults_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/shared_folder_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/player_folder_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/input_faults_test.cpp)
 add_test(NAME faults.unwritable_folder
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/unwritable_folder.sh $<TARGET_FILE:krellix>)
@@ -13,6 +14,9 @@ add_test(NAME faults.no_app_folder
 add_test(NAME faults.outside_limits
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/outside_limits.sh $<TARGET_FILE:krellix>)
 set_tests_properties(faults.outside_limits PROPERTIES TIMEOUT 180)
+add_test(NAME faults.system_folder
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/system_folder.sh $<TARGET_FILE:krellix>)
+set_tests_properties(faults.system_folder PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 add_test(NAME faults.closed_streams
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/closed_streams.sh $<TARGET_FILE:krellix>)
 # Memory running out at start-up, wherever it runs out: one message, never a crash.

@@ -2,6 +2,7 @@
 # unwritable_folder.sh <program>
 # Runs a copy of the program as an unprivileged user in an application folder it may read but
 # not write, beside a "config" and a "scores" of an earlier run that it may not write either,
+# with no data folder of the player's own to be had (system_folder.sh has those),
 # and asks it to quit with SIGTERM after a few seconds. The game must shut down in order:
 # status 0, nothing on either stream, no file created, the two old files as they were.
 set -u
@@ -32,7 +33,9 @@ else
 fi
 
 cd "$dir"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "${as_user[@]}" ./krellix \
+# The player has no data folder to be had either (a home that does not exist).
+env -u XDG_DATA_HOME HOME=/nonexistent SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  "${as_user[@]}" ./krellix \
   >"$logs/out" 2>"$logs/err" </dev/null &
 pid=$!
 quit_orderly "$pid" 60 || case $? in

@@ -12,3 +12,7 @@ endforeach()
 add_test(NAME install.task_bar COMMAND ${CMAKE_CURRENT_LIST_DIR}/task_bar_test.sh
                                         $<TARGET_FILE:krellix>)
 set_tests_properties(install.task_bar PROPERTIES TIMEOUT 120)
+# The .deb installed system-wide (into a throwaway root) and played by an ordinary user: the
+# setting is kept in the player's data folder and comes back at the next start.
+add_test(NAME install.deb_player COMMAND ${CMAKE_CURRENT_LIST_DIR}/deb_test.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(install.deb_player PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
