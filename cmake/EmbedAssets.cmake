@@ -6,7 +6,8 @@
 function(krellix_embed_assets target asset_dir)
   cmake_parse_arguments(PARSE_ARGV 2 EMBED "" "" "REPLACE")
   set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_gen)
-  set(asm "\t.section .rodata\n")
+  # Read-only data in the program's own format: ELF on Linux, PE on Windows.
+  set(asm "#ifdef _WIN32\n\t.section .rdata,\"dr\"\n#else\n\t.section .rodata\n#endif\n")
   set(decls "")
   set(rows "")
   set(files "")
@@ -25,7 +26,7 @@ function(krellix_embed_assets target asset_dir)
     string(APPEND rows "    {\"${p}\", krellix_asset_${i}, static_cast<size_t>(krellix_asset_${i}_end - krellix_asset_${i})},\n")
     math(EXPR i "${i} + 1")
   endforeach()
-  string(APPEND asm "\t.section .note.GNU-stack,\"\",@progbits\n")
+  string(APPEND asm "#ifdef __ELF__\n\t.section .note.GNU-stack,\"\",@progbits\n#endif\n")
   file(WRITE ${gen_dir}/assets.S.in "${asm}")
   configure_file(${gen_dir}/assets.S.in ${gen_dir}/assets.S COPYONLY)
   file(WRITE ${gen_dir}/assets_table.cpp.in

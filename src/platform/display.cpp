@@ -2,16 +2,10 @@
 // the canvas paced to the chosen rate.
 #include "platform/display.h"
 
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -20,6 +14,7 @@
 #include "platform/fatal.h"
 #include "platform/frame_pacer.h"
 #include "platform/sdl_internals.h"
+#include "platform/system.h"
 #include "platform/window_system.h"
 
 namespace platform {
@@ -103,35 +98,6 @@ std::string OpenGlRenderer() {
   const unsigned char* text = getString != nullptr ? getString(kRenderer) : nullptr;
   return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
-
-// X errors while a drawing path is tried (an OpenGL that the server refuses, say) are counted
-// instead of ending the program, so that the next path can be tried.
-std::atomic<int> g_xErrors{0};
-int CountXError(::Display*, XErrorEvent*) {
-  g_xErrors.fetch_add(1);
-  return 0;
-}
-
-class XErrorTrap {
- public:
-  XErrorTrap() : previous_(XSetErrorHandler(&CountXError)) { g_xErrors = 0; }
-  ~XErrorTrap() { XSetErrorHandler(previous_); }
-  XErrorTrap(const XErrorTrap&) = delete;
-  XErrorTrap& operator=(const XErrorTrap&) = delete;
-  // Waits for the server's answers to everything sent for the window, then tells whether any
-  // of them was an error.
-  static bool Failed(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
-        info.subsystem == SDL_SYSWM_X11)
-      XSync(info.info.x11.display, False);
-    return g_xErrors.load() != 0;
-  }
-
- private:
-  XErrorHandler previous_;
-};
 
 pixman_format_code_t PixmanFormat(const SDL_Surface& surface) {
   if (surface.pitch % 4 != 0) return pixman_format_code_t(0);
@@ -246,16 +212,6 @@ void ComposeWindow(DisplayInternals& in) {
   SDL_RenderCopy(in.renderer, in.canvas, nullptr, &dst);
 }
 
-// A GPU shows itself as a device node; without one, OpenGL can only be a software rasteriser.
-bool HasGpuDevice() {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
-  }
-  return access("/dev/nvidia0", F_OK) == 0;
-}
-
 std::vector<std::string> DrawingPaths(const char* asked, bool gpu) {
   std::vector<std::string> paths;
   if (asked != nullptr && *asked != 0) paths.emplace_back(asked);
@@ -271,7 +227,8 @@ std::vector<std::string> DrawingPaths(const char* asked, bool gpu) {
 }
 
 bool IsSoftwareRasteriser(std::string_view renderer) {
-  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+  // Mesa's rasterisers, and the OpenGL 1.1 that Windows draws itself where no driver is.
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "GDI Generic"})
     if (renderer.find(name) != std::string_view::npos) return true;
   return false;
 }
@@ -373,7 +330,7 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
     const int index = cpu ? -1 : RenderDriverIndex(name.c_str());
     if (!cpu && index < 0) continue;
     const bool gl = name.rfind("opengl", 0) == 0;
-    XErrorTrap trap;
+    WindowSystemTrap trap;
     // Borderless too: a window manager may show the window with its frame and title bar for
     // a moment before it takes it full screen.
     const uint32_t windowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
@@ -391,7 +348,7 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
     CoverDisplay(in.window);
     SetWindowIcon(in.window);
     if (cpu) {
-      if (SDL_GetWindowSurface(in.window) == nullptr || XErrorTrap::Failed(in.window)) {
+      if (SDL_GetWindowSurface(in.window) == nullptr || WindowSystemTrap::Failed(in.window)) {
         failed(name, std::string("no window surface (") + SDL_GetError() + ")");
         continue;
       }
@@ -407,8 +364,8 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
       failed(name, SDL_GetError());
       continue;
     }
-    if (XErrorTrap::Failed(in.window)) {
-      failed(name, "the X server refused it");
+    if (WindowSystemTrap::Failed(in.window)) {
+      failed(name, "the window system refused it");
       continue;
     }
     // OpenGL that is only a software rasteriser draws slower than the CPU canvas, with many

@@ -1,10 +1,10 @@
 #include "platform/fatal.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "platform/system.h"
 
 namespace platform {
 namespace {
@@ -16,23 +16,13 @@ void RunCleanup() {
     cleanup();
   }
 }
-
-// Unbuffered and unchanged: no line break is added. Allocates nothing.
-void WriteError(std::string_view message) {
-  size_t done = 0;
-  while (done < message.size()) {
-    const ssize_t n = write(STDERR_FILENO, message.data() + done, message.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-}
 }  // namespace
 
 void SetExitCleanup(void (*cleanup)()) { g_cleanup = cleanup; }
 
 void RuntimeError(std::string_view message) {
   RunCleanup();
-  WriteError(message);
+  WriteStandardError(message);  // unchanged: no line break is added
   std::_Exit(-1);
 }
 
@@ -40,10 +30,10 @@ void OutOfMemory() {
   // The first thread to get here speaks; any other that fails meanwhile waits to be ended.
   static std::atomic_flag said = ATOMIC_FLAG_INIT;
   if (!said.test_and_set()) {
-    WriteError(kOutOfMemory);
+    WriteStandardError(kOutOfMemory);
     std::_Exit(-1);
   }
-  for (;;) pause();
+  WaitToBeEnded();
 }
 
 void WatchOperatorNew() {

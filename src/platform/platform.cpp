@@ -1,12 +1,7 @@
 #include "platform/platform.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,34 +10,10 @@
 #include "platform/clock_scripted.h"
 #include "platform/display_scripted.h"
 #include "platform/input_scripted.h"
+#include "platform/system.h"
 
 namespace platform {
 namespace {
-
-// Some sound and desktop libraries print their own complaints when they find no device or no
-// session; the game says nothing of its own accord.
-class QuietStandardError {
- public:
-  QuietStandardError() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && devnull >= 0) dup2(devnull, STDERR_FILENO);
-    if (devnull >= 0) close(devnull);
-  }
-  ~QuietStandardError() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 std::unique_ptr<Clock> MakeClock(const PlatformOptions& options) {
   if (options.scriptedClock) return std::make_unique<ScriptedClock>();
@@ -64,30 +35,7 @@ std::unique_ptr<Audio> MakeAudio(const PlatformOptions& options) {
   return std::make_unique<SilentAudio>();
 }
 
-// Why no desktop could be had: one was named but did not answer, or none was named at all.
-std::string UnreachableDesktop() {
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* named = std::getenv(variable);
-    if (named != nullptr && *named != 0)
-      return std::string("the display \"") + named + "\" named by " + variable +
-             " could not be reached";
-  }
-  return "no X11 or Wayland desktop was found";
-}
-
 }  // namespace
-
-void KeepStandardStreamsOpen() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    // The lowest free descriptor is this one, as the lower ones are open by now.
-    if (null >= 0 && null != fd) {
-      dup2(null, fd);
-      close(null);
-    }
-  }
-}
 
 SdlSession::SdlSession(const PlatformOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // SIGINT and SIGTERM become quit requests

@@ -316,8 +316,8 @@ TEST(Display, DrawingPathsTriedInOrder) {
   EXPECT_EQ(DrawingPaths("software", false), (Paths{"software", "cpu", "opengl", "opengles2"}));
   EXPECT_EQ(DrawingPaths("opengl", false), (Paths{"opengl", "cpu", "opengles2", "software"}));
   EXPECT_EQ(DrawingPaths("cpu", true), (Paths{"cpu", "opengl", "opengles2", "software"}));
-  for (const char* name :
-       {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer swrast"})
+  for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe",
+                           "Software Rasterizer swrast", "GDI Generic"})
     EXPECT_TRUE(IsSoftwareRasteriser(name)) << name;
   for (const char* name : {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)",
                            "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", ""})

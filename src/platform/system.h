@@ -1,0 +1,52 @@
+// What the platform asks of the operating system and its window system, one file of each kind
+// per system beside the shared code: system_posix.cpp and system_x11.cpp on Linux,
+// system_windows.cpp on Windows. Only the platform includes this.
+#pragma once
+#include <SDL.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Writes the text to the standard error stream as it stands, unbuffered; a fatal error's
+// last word, so nothing is allocated and nothing is awaited.
+void WriteStandardError(std::string_view text);
+
+// Sleeps until the process is ended: a thread that has nothing left to do but that.
+[[noreturn]] void WaitToBeEnded();
+
+// While it lives, the standard error stream goes nowhere: some sound and desktop libraries
+// print their own complaints when they find no device or no session, and the game says
+// nothing of its own accord.
+class QuietStandardError {
+ public:
+  QuietStandardError();
+  ~QuietStandardError();
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  long long saved_ = -1;  // the stream as it was, where the system lets it be kept
+};
+
+// While it lives, errors that the window system reports for a window or its drawing are
+// counted instead of ending the program, so that the next drawing path can be tried.
+class WindowSystemTrap {
+ public:
+  WindowSystemTrap();
+  ~WindowSystemTrap();
+  WindowSystemTrap(const WindowSystemTrap&) = delete;
+  WindowSystemTrap& operator=(const WindowSystemTrap&) = delete;
+  // Waits for the window system's answers to everything sent for the window, then tells
+  // whether any of them was an error.
+  static bool Failed(SDL_Window* window);
+
+ private:
+  void (*previous_)() = nullptr;  // the handler it replaced, restored when it goes
+};
+
+// Why no desktop could be had, for the fatal message.
+std::string UnreachableDesktop();
+
+}  // namespace platform
