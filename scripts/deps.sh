@@ -3,7 +3,9 @@
 # or "test" (also everything the tests need: a virtual X server, a window manager, a Wayland
 # compositor, key events,
 # screenshots, clang for the fuzz targets, clang-format for the layout check, the desktop
-# files' validators), or "bench" (also the peer game the benchmarks measure from outside).
+# files' validators), or "bench" (also the peer game the benchmarks measure from outside), or
+# "windows" (the cross compilers, the tools that unpack Debian's sources, and wine with what
+# its tests need: scripts/ports/windows/build.sh).
 # Needs root or sudo only when something is missing; without either it prints the command to
 # run as root.
 set -euo pipefail
@@ -15,12 +17,15 @@ test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xd
   weston imagemagick x11-utils clang libclang-rt-14-dev clang-format sox desktop-file-utils
   appstream)
 bench_packages=("${test_packages[@]}" starfighter)
+windows_packages=("${test_packages[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+  mingw-w64-tools dpkg-dev xz-utils bzip2 wine wine64)
 
 case "${1:-play}" in
   play) wanted=("${play_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   bench) wanted=("${bench_packages[@]}") ;;
-  *) echo "usage: $0 play|test|bench" >&2; exit 2 ;;
+  windows) wanted=("${windows_packages[@]}") ;;
+  *) echo "usage: $0 play|test|bench|windows" >&2; exit 2 ;;
 esac
 
 missing=()

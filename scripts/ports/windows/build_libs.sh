@@ -135,7 +135,7 @@ fi
 # The static libraries, their headers and .pc files are all the game needs.
 rm -rf "$prefix/share" "$prefix/bin" "$prefix/cmake" "$prefix/lib/cmake" "$prefix/lib/libpng"
 rm -f "$prefix"/lib/*.dll.a "$prefix"/lib/*.la
-sed -n '/^packages=(/,/^)/{/=/p}' "$here/../fetch_sources.sh" | tr -d ' ' >"$prefix/VERSIONS"
+sed -n '/^packages=(/,/^)/{/^ /p}' "$here/../fetch_sources.sh" | tr -d ' ' >"$prefix/VERSIONS"
 (cd "$prefix" && find . -type f ! -name .sha256 ! -name .complete -print0 | sort -z |
   xargs -0 sha256sum >.sha256)
 touch "$prefix/.complete"
