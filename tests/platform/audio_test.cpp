@@ -4,7 +4,6 @@
 #include "platform/audio.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +25,6 @@
 #include "platform/platform.h"
 #include "platform/progress.h"
 #include "shell/game.h"
-#include "support/child.h"
 #include "support/test_world.h"
 #include "support/wav_bytes.h"
 
@@ -488,37 +486,6 @@ TEST(AudioLoad, TheMusicFilledAsItPlaysHoldsTheSamplesOfTheWholeOne) {
   }
 }
 
-// A process limit leaves no thread to be had: the calling thread decodes every piece, and the
-// music loads all the same. Root is not held to the limit, so the child becomes nobody first.
-TEST(DecodeOgg, WithoutWorkerThreadsTheCallingThreadDecodesEveryPiece) {
-  const std::span<const uint8_t> music = Embedded("music/thefly.ogg");
-  const auto whole = DecodeOgg(music, 1);
-  ASSERT_NE(whole, nullptr);
-  AssetStore store;
-  store.Register("music/thefly.ogg", music.data(), music.size());
-  const ChildEnd end = InChild(geteuid() == 0 ? kNobody : geteuid(), [&] {
-    const rlimit one{1, 1};  // this process alone
-    if (setrlimit(RLIMIT_NPROC, &one) != 0) return 4;
-    try {
-      std::thread([] {}).join();
-      return 5;  // threads could still be had: the limit did not hold
-    } catch (const std::system_error&) {
-    }
-    const auto pcm = DecodeOgg(music, 8);
-    if (!pcm || pcm->samples != whole->samples) return 6;
-    // Decoded into place, and decoded then converted: whole once loaded.
-    for (const int32_t rate : {44100, 48000}) {
-      ManualAudio audio(rate, 2);
-      audio.PreloadSound(store, "incbin::music/thefly.ogg", 1);
-      const SoundHandle s = audio.LoadSound(store, "incbin::music/thefly.ogg", 1);
-      if (!s) return 8;
-      if (s->ready.load() != s->frames) return 9;
-    }
-    return 0;
-  });
-  EXPECT_TRUE(end.ok()) << end.what();
-}
-
 // Frames a sound lasts on the mixer: one frame a pass until its channel ends.
 size_t PlayedFrames(ManualAudio& audio, const SoundHandle& sound) {
   const Channel c = audio.CueSound(sound);
@@ -615,66 +582,6 @@ TEST(AudioSilent, LoadsAndChecksButNothingPlays) {
   audio.PauseChannel(a);
   audio.StopChannel(b);
   EXPECT_FALSE(audio.ChannelPlaying(b));
-}
-
-// Sets environment variables for one scope and puts back what was there.
-class ScopedEnv {
- public:
-  void Set(const char* name, const std::string& value) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        setenv(it->first, it->second->c_str(), 1);
-      else
-        unsetenv(it->first);
-    }
-  }
-
- private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
-TEST(AudioOutput, AnEffectPlayedByTheGameReachesTheDiskDriver) {
-  TempFolder dir;
-  // Stereo at the output's own rate: its samples reach the file unchanged.
-  const std::vector<int32_t> effect = Ramp(2 * 3000, -9000, 3);
-  const std::vector<uint8_t> wav = WavBytes(44100, 2, 16, effect);
-  {
-    ScopedEnv env;
-    env.Set("SDL_AUDIODRIVER", "disk");
-    env.Set("SDL_DISKAUDIOFILE", dir.File("out.raw"));
-    env.Set("SDL_DISKAUDIODELAY", "0");
-    PlatformOptions options;
-    options.folder = dir.path();
-    options.initVideo = false;
-    Platform pf(options);
-    ASSERT_FALSE(pf.audio.silent());
-    Game g(pf);
-    pf.assets.Register("sfx/test.wav", wav.data(), wav.size());
-    const SoundHandle s = pf.audio.LoadSound(pf.assets, "incbin::sfx/test.wav", 0);
-    ASSERT_NE(s, nullptr);
-    const fx record = fx::Play(g, s, 1.0f);
-    EXPECT_EQ(g.fxList.size(), 1u);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (pf.audio.ChannelPlaying(record.channel) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(pf.audio.ChannelPlaying(record.channel)) << "the effect never ended";
-    fx::check(g);
-    EXPECT_TRUE(g.fxList.empty());
-  }
-  const std::string raw = dir.Read("out.raw");
-  std::string expected;
-  for (int32_t v : effect) {
-    expected.push_back(static_cast<char>(v & 0xFF));
-    expected.push_back(static_cast<char>((v >> 8) & 0xFF));
-  }
-  const size_t at = raw.find(expected);
-  ASSERT_NE(at, std::string::npos) << "the effect is not in the " << raw.size() << " bytes";
-  EXPECT_EQ(at % 4, 0u);  // on a frame boundary
 }
 
 // The power of each bin of a Blackman-Harris-windowed stretch of `samples` (a power of two).

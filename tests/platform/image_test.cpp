@@ -146,7 +146,8 @@ TEST(LoadImage, ReadsTheStoreAndFilesAndFailsCleanly) {
   EXPECT_EQ(LoadImage(store, "incbin::gfx/TEST.png", -1), nullptr);
   EXPECT_EQ(LoadAnimImage(store, "incbin::gfx/missing.png", 1, 1, 0, 1, -1), nullptr);
 
-  const std::string path = (std::filesystem::temp_directory_path() / "krellix-damaged.png");
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "krellix-damaged.png").string();
   std::vector<uint8_t> damaged(bytes.begin(), bytes.begin() + 40);
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(damaged.data(), 1, damaged.size(), f);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,14 @@ struct TestWorldOptions {
 
 class TempFolder {
  public:
+  // A folder made new for the test: a name already there is never taken.
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "krellix-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    std::random_device random;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    for (std::error_code ec; path_.empty();) {
+      const std::filesystem::path p = temp / ("krellix-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(p, ec)) path_ = p.string();
+    }
   }
   ~TempFolder() {
     std::error_code ec;
