@@ -10,3 +10,31 @@ target_compile_definitions(krellix_e2e PRIVATE
 add_dependencies(krellix_e2e krellix)
 gtest_discover_tests(krellix_e2e TEST_PREFIX e2e. DISCOVERY_TIMEOUT 60
                      PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+
+# The Windows program under wine, on the same kind of desktop, when the Windows build's
+# krellix.exe is named (scripts/ports/windows/ci.sh does). The wine folder is made first.
+set(KRELLIX_WINDOWS_EXE "" CACHE FILEPATH "The Windows build's krellix.exe, played under wine")
+if(KRELLIX_WINDOWS_EXE)
+  # The wine folder scripts/ports/windows/wine.sh makes and uses.
+  if(DEFINED ENV{KRELLIX_WINEPREFIX})
+    set(wine_prefix $ENV{KRELLIX_WINEPREFIX})
+  elseif(DEFINED ENV{KRELLIX_PORT_CACHE})
+    set(wine_prefix $ENV{KRELLIX_PORT_CACHE}/wine)
+  else()
+    set(wine_prefix $ENV{HOME}/.cache/krellix-ports/wine)
+  endif()
+  add_executable(krellix_wine_e2e ${CMAKE_CURRENT_LIST_DIR}/wine_test.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/x_session.cpp)
+  target_compile_options(krellix_wine_e2e PRIVATE ${KRELLIX_WARNINGS})
+  target_link_libraries(krellix_wine_e2e PRIVATE GTest::gtest_main)
+  target_compile_definitions(krellix_wine_e2e PRIVATE
+    KRELLIX_GAME_BINARY="$<TARGET_FILE:krellix>"
+    KRELLIX_WINDOWS_EXE="${KRELLIX_WINDOWS_EXE}"
+    KRELLIX_WINEPREFIX="${wine_prefix}"
+    KRELLIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_test(NAME wine.prefix COMMAND ${PROJECT_SOURCE_DIR}/scripts/ports/windows/wine.sh cmd /c exit)
+  set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine_prefix
+                       ENVIRONMENT KRELLIX_WINEPREFIX=${wine_prefix})
+  gtest_discover_tests(krellix_wine_e2e TEST_PREFIX wine. DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
+endif()

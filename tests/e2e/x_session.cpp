@@ -57,13 +57,15 @@ int32_t Shot::Count(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
   return n;
 }
 
-XSession::XSession(std::string scenario, Screen screen)
-    : scenario_(std::move(scenario)), screen_(screen) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "krellix-e2e-XXXXXX").string();
+XSession::XSession(std::string scenario, Screen screen, Program program)
+    : scenario_(std::move(scenario)), screen_(screen), program_(std::move(program)) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / (program_.folderName + "XXXXXX")).string();
   if (!mkdtemp(pattern.data())) Fail(Step("cannot make the application folder"));
   folder_ = pattern;
-  std::filesystem::copy_file(KRELLIX_GAME_BINARY, folder_ + "/krellix");
-  std::filesystem::permissions(folder_ + "/krellix", std::filesystem::perms::owner_all);
+  const std::string game = folder_ + "/" + program_.name;
+  std::filesystem::copy_file(program_.binary, game);
+  std::filesystem::permissions(game, std::filesystem::perms::owner_all);
 
   // The X server picks a free display and tells us its number through a pipe.
   int fds[2];
@@ -217,7 +219,8 @@ bool XSession::FileExists(const std::string& name) const {
 
 void XSession::StartGame(const std::string& audioDriver,
                          const std::map<std::string, std::string>& extraEnv) {
-  std::map<std::string, std::string> env = extraEnv;
+  std::map<std::string, std::string> env = program_.env;
+  for (const auto& [name, value] : extraEnv) env[name] = value;
   if (screen_.desktop == Screen::Desktop::kWeston) {
     env["WAYLAND_DISPLAY"] = wayland_;
     env["XDG_RUNTIME_DIR"] = folder_ + "/runtime";
@@ -226,7 +229,9 @@ void XSession::StartGame(const std::string& audioDriver,
     env["DISPLAY"] = display_;
   }
   if (!audioDriver.empty()) env["SDL_AUDIODRIVER"] = audioDriver;
-  game_ = Spawn({folder_ + "/krellix"}, env, folder_ + "/game.out", folder_ + "/game.err");
+  std::vector<std::string> argv = program_.launcher;
+  argv.push_back(folder_ + "/" + program_.name);
+  game_ = Spawn(argv, env, folder_ + "/game.out", folder_ + "/game.err");
   gameExited_ = false;
   // The compositor gives the keyboard to the game's surface, and without a window manager the
   // game takes it itself: only a window manager is asked to.

@@ -37,9 +37,18 @@ struct Screen {
   Desktop desktop = Desktop::kOpenbox;
 };
 
+// The program a session plays: the Linux build's own unless told otherwise.
+struct Program {
+  std::string binary = KRELLIX_GAME_BINARY;  // copied into the application folder
+  std::string name = "krellix";              // its name there
+  std::vector<std::string> launcher{};       // what starts it ("wine"); nothing for a native one
+  std::map<std::string, std::string> env{};  // added to its environment
+  std::string folderName = "krellix-e2e-";   // the application folder's, before its unique end
+};
+
 class XSession {
  public:
-  explicit XSession(std::string scenario, Screen screen = {});
+  explicit XSession(std::string scenario, Screen screen = {}, Program program = {});
   ~XSession();
 
   // Prepared files in the application folder.
@@ -97,6 +106,7 @@ class XSession {
 
   std::string scenario_;
   Screen screen_;
+  Program program_;
   std::string wayland_;  // the compositor's socket, in the folder's runtime directory
   std::string folder_;
   std::string display_;

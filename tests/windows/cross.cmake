@@ -39,3 +39,8 @@ foreach(group IN LISTS windows_groups)
            COMMAND ${wine} $<TARGET_FILE:krellix_tests> --gtest_filter=${filter} --gtest_brief=1)
   set_tests_properties(windows.${name} PROPERTIES TIMEOUT 600)
 endforeach()
+
+# The release archive as a player gets it.
+add_test(NAME windows.release
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/release_test.sh ${KRELLIX_WINDOWS_ZIP} ${CMAKE_OBJDUMP}
+                 ${PROJECT_SOURCE_DIR})
