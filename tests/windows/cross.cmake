@@ -44,3 +44,14 @@ endforeach()
 add_test(NAME windows.release
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/release_test.sh ${KRELLIX_WINDOWS_ZIP} ${CMAKE_OBJDUMP}
                  ${PROJECT_SOURCE_DIR})
+
+# The fatal path as a player meets it: the program with a damaged sound stops after the intro.
+krellix_embed_assets(krellix_assets_broken_wav ${KRELLIX_ASSET_DIR}
+                     REPLACE sfx/Fire.wav ${CMAKE_CURRENT_LIST_DIR}/../process/damaged/Fire.wav)
+add_executable(krellix_broken_wav ${PROJECT_SOURCE_DIR}/src/main.cpp)
+target_link_libraries(krellix_broken_wav PRIVATE krellix_game krellix_assets_broken_wav)
+target_link_options(krellix_broken_wav PRIVATE -mwindows)
+add_test(NAME windows.fatal_message
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/fatal_test.sh $<TARGET_FILE:krellix_broken_wav>
+                 "Failed to load sound files!")
+set_tests_properties(windows.fatal_message PROPERTIES TIMEOUT 180)
