@@ -32,7 +32,8 @@ if(KRELLIX_WINDOWS_EXE)
     KRELLIX_WINDOWS_EXE="${KRELLIX_WINDOWS_EXE}"
     KRELLIX_WINEPREFIX="${wine_prefix}"
     KRELLIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  add_test(NAME wine.prefix COMMAND ${PROJECT_SOURCE_DIR}/scripts/ports/windows/wine.sh cmd /c exit)
+  # The wine folder made, and no earlier wine program left holding another display.
+  add_test(NAME wine.prefix COMMAND ${PROJECT_SOURCE_DIR}/scripts/ports/windows/wine.sh --ended)
   set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine_prefix
                        ENVIRONMENT KRELLIX_WINEPREFIX=${wine_prefix})
   gtest_discover_tests(krellix_wine_e2e TEST_PREFIX wine. DISCOVERY_TIMEOUT 60

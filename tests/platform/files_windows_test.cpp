@@ -56,7 +56,7 @@ class PlayerFolder {
   fs::path path_;
 };
 
-bool Save(const Files& files, const char* name, int32_t a, int32_t b) {
+bool Save(Files& files, const char* name, int32_t a, int32_t b) {
   std::unique_ptr<WriteStream> out = files.WriteFile(name);
   if (!out) return false;
   out->WriteInt(a);
@@ -73,7 +73,7 @@ std::string Bytes(int32_t a, int32_t b) {
 
 TEST(WindowsFiles, EverySaveReplacesTheLastInAFolderNamedInAnyLanguage) {
   PlayerFolder folder;
-  const Files files(folder.utf8());
+  Files files(folder.utf8());
   EXPECT_EQ(files.ReadFile("config"), nullptr);
   for (int32_t i = 1; i <= 10; ++i) {
     ASSERT_TRUE(Save(files, "config", i, -i)) << "save " << i;
@@ -96,7 +96,7 @@ TEST(WindowsFiles, AReadOnlyFileIsLeftAsItIs) {
   PlayerFolder folder;
   folder.Write("scores", "123\r\nKEPT\r\n");
   ASSERT_TRUE(SetFileAttributesW(folder.File("scores").c_str(), FILE_ATTRIBUTE_READONLY));
-  const Files files(folder.utf8());
+  Files files(folder.utf8());
   EXPECT_EQ(files.WriteFile("scores"), nullptr);
   EXPECT_EQ(folder.Read("scores"), "123\r\nKEPT\r\n");
   EXPECT_NE(GetFileAttributesW(folder.File("scores").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -109,7 +109,7 @@ TEST(WindowsFiles, WhatAKilledSaveLeftIsClearedAndTheSaveLands) {
   PlayerFolder folder;
   folder.Write("config", Bytes(1, 0));
   folder.Write(".config.tmp", "half a sa");
-  const Files files(folder.utf8());
+  Files files(folder.utf8());
   ASSERT_TRUE(Save(files, "config", 0, 1));
   EXPECT_EQ(folder.Read("config"), Bytes(0, 1));
   EXPECT_FALSE(fs::exists(folder.File(".config.tmp")));
@@ -120,7 +120,7 @@ TEST(WindowsFiles, AFileWithOtherNamesIsSavedWhereItStands) {
   folder.Write("config", Bytes(1, 0));
   const fs::path other = folder.File("config-link");
   ASSERT_TRUE(CreateHardLinkW(other.c_str(), folder.File("config").c_str(), nullptr));
-  const Files files(folder.utf8());
+  Files files(folder.utf8());
   ASSERT_TRUE(Save(files, "config", 7, 8));
   EXPECT_EQ(folder.Read("config"), Bytes(7, 8));
   EXPECT_EQ(folder.Read("config-link"), Bytes(7, 8));
@@ -129,7 +129,7 @@ TEST(WindowsFiles, AFileWithOtherNamesIsSavedWhereItStands) {
 TEST(WindowsFiles, AFolderUnderTheNameIsNeitherReadNorReplaced) {
   PlayerFolder folder;
   fs::create_directory(folder.File("scores"));
-  const Files files(folder.utf8());
+  Files files(folder.utf8());
   EXPECT_EQ(files.ReadFile("scores"), nullptr);
   EXPECT_EQ(files.WriteFile("scores"), nullptr);
   EXPECT_TRUE(fs::is_directory(folder.File("scores")));

@@ -37,7 +37,9 @@ foreach(group IN LISTS windows_groups)
   string(SUBSTRING "${group}" ${colon} -1 filter)
   add_test(NAME windows.${name}
            COMMAND ${wine} $<TARGET_FILE:krellix_tests> --gtest_filter=${filter} --gtest_brief=1)
-  set_tests_properties(windows.${name} PROPERTIES TIMEOUT 600)
+  # One wine server serves every program of a wine folder, and its desktop lives on the X
+  # display (or none) of the first program: the wine tests take turns.
+  set_tests_properties(windows.${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK wineserver)
 endforeach()
 
 # The release archive as a player gets it.
@@ -54,4 +56,4 @@ target_link_options(krellix_broken_wav PRIVATE -mwindows)
 add_test(NAME windows.fatal_message
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/fatal_test.sh $<TARGET_FILE:krellix_broken_wav>
                  "Failed to load sound files!")
-set_tests_properties(windows.fatal_message PROPERTIES TIMEOUT 180)
+set_tests_properties(windows.fatal_message PROPERTIES TIMEOUT 180 RESOURCE_LOCK wineserver)

@@ -18,8 +18,12 @@ xvfb=$!
 for _ in $(seq 300); do [[ -s "$dir/display" ]] && break; sleep 0.1; done
 [[ -s "$dir/display" ]] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
 cd "$dir"
+# A wine server still serving an earlier program keeps that one's display: wait for it to end.
+"$wine" --ended
+# Started from a command prompt with its streams sent to files, as Windows hands them over (a
+# program with a window of its own gets no streams from wine's own start).
 DISPLAY=:$(head -n1 "$dir/display") ALSA_CONFIG_PATH="$dir/asound.conf" timeout 120 \
-  "$wine" ./krellix.exe >"$dir/out" 2>"$dir/err" </dev/null
+  "$wine" cmd /c "krellix.exe >out 2>err" </dev/null
 status=$?
 [[ $status -eq 255 ]] || fail "exit status $status, expected 255; stderr: $(cat "$dir/err")"
 err=$(cat "$dir/err"; echo x)

@@ -49,6 +49,8 @@ measure() {
   sleep 6  # the title screen, its music playing
   local server
   server=$(pgrep -n wineserver || true)
+  # Under wine the program runs as a process of its own name.
+  [[ $kind == wine ]] && game=$(pgrep -n -x krellix.exe)
   local hz
   hz=$(getconf CLK_TCK)
   local g0 s0=0 g1 s1=0

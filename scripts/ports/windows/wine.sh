@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine in the project's own wine folder, quietly:
 #   wine.sh program.exe [arguments...]
+#   wine.sh --ended    makes the folder if needed, then waits until no wine program uses it
+# (wine's server keeps the X display of the first program it serves).
 # The folder ($KRELLIX_WINEPREFIX, by default ~/.cache/krellix-ports/wine) is made on first
 # use. The program's output has wine's line ends turned back into plain ones, and its exit
 # status is passed on (a Windows status of -1 reads as 255).
@@ -19,6 +21,10 @@ if [[ ! -f "$WINEPREFIX/.complete" ]]; then
     touch "$WINEPREFIX/.complete"
   fi
   exec 9>&-
+fi
+if [[ "${1:-}" == --ended ]]; then
+  wineserver -w
+  exit 0
 fi
 status=0
 wine "$@" 2> >(tr -d '\r' >&2) | tr -d '\r' || status=${PIPESTATUS[0]}
