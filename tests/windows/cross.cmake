@@ -1,18 +1,16 @@
 # The Windows build's tests, cross-built and run under wine (scripts/ports/windows/wine.sh):
-# everything that needs no display. The saved files (with the Windows part's own cases), the
-# mixer, the sounds' decoding and rate conversion, the pictures' decoding, the assets, and the
-# game's logic on a scripted clock. A wine start costs seconds, so each group is one run of
-# the program, not one run per test.
+# the platform's parts that need no display. The saved files (with the Windows part's own
+# cases), the mixer, the sounds' decoding and rate conversion, the pictures' decoding and the
+# assets. The rules of play are the same code on every system and stay with the Linux build.
+# A wine start costs seconds, so each group is one run of the program, not one run per test.
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 # GoogleTest from the source Debian ships with libgtest-dev.
 add_subdirectory(/usr/src/googletest/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-file(GLOB windows_test_sources CONFIGURE_DEPENDS unit/*.cpp platform/audio_test.cpp
-     platform/image_test.cpp platform/*_windows_test.cpp)
-# Drawing needs a display: the pictures' checks stay with the Linux build's headless driver.
-list(FILTER windows_test_sources EXCLUDE REGEX "(_posix|_x11|_web|/play_draw)_test\\.cpp$")
-add_executable(krellix_tests test_main.cpp ${windows_test_sources} support/replay.cpp)
+file(GLOB windows_test_sources CONFIGURE_DEPENDS platform/*_windows_test.cpp)
+add_executable(krellix_tests test_main.cpp unit/saved_files_test.cpp unit/art_catalogue_test.cpp
+               platform/audio_test.cpp platform/image_test.cpp ${windows_test_sources})
 target_compile_options(krellix_tests PRIVATE ${KRELLIX_WARNINGS})
 target_include_directories(krellix_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(krellix_tests PRIVATE krellix_game krellix_assets gtest SDL2::SDL2
@@ -26,10 +24,9 @@ target_compile_definitions(krellix_tests PRIVATE SDL_MAIN_HANDLED UNICODE _UNICO
 
 set(wine ${PROJECT_SOURCE_DIR}/scripts/ports/windows/wine.sh)
 set(windows_groups
-  "saved_files:SavedFiles*:Files*:*Windows*"
+  "saved_files:SavedFiles*:WindowsFiles*"
   "sound:Mixer*:Decode*:Audio*:Sound*"
-  "pictures:DecodePng*:LoadImage*:Image*:Art*"
-  "logic:-SavedFiles*:Files*:*Windows*:Mixer*:Decode*:Audio*:Sound*:DecodePng*:LoadImage*:Image*:Art*")
+  "pictures:DecodePng*:LoadImage*:Image*:Art*")
 foreach(group IN LISTS windows_groups)
   string(FIND "${group}" ":" colon)
   string(SUBSTRING "${group}" 0 ${colon} name)
