@@ -292,19 +292,23 @@ TEST(SharedFolder, ALinkSwappedInAndOutByAnotherUserNeverMisleadsAReadOrASave) {
       const std::string a = w.folder.File("scores"), b = w.folder.File("theirs");
       for (;;) renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
     }
+    // No assertion ends the rounds early: the swapper is stopped whatever they find.
     int32_t refused = 0;
-    for (int32_t round = 0; round < 400; ++round) {
+    bool secretRead = false, tableKept = true;
+    for (int32_t round = 0; round < 400 && !secretRead && tableKept; ++round) {
       w.pf.files = platform::Files(w.folder.path());  // a fresh run
       ReadScores(w.g);
-      for (const std::string& name : w.g.hiNames) ASSERT_EQ(name.find("SECRET"), std::string::npos);
+      for (const std::string& name : w.g.hiNames) secretRead |= name.find("SECRET") != name.npos;
       refused += w.g.hiNames[0] != "NEW";
       WriteScores(w.g);
-      ASSERT_EQ(keep.Read("my-scores"), table) << "after round " << round;
+      tableKept = keep.Read("my-scores") == table;
+      EXPECT_TRUE(tableKept) << "after round " << round << " the player's table is replaced";
     }
+    const bool swapping = waitpid(swapper, nullptr, WNOHANG) == 0;
     kill(swapper, SIGKILL);
-    int status = 0;
-    waitpid(swapper, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the swapper did not run: status " << status;
+    waitpid(swapper, nullptr, 0);
+    EXPECT_TRUE(swapping) << "the swapper did not run";
+    EXPECT_FALSE(secretRead) << "the private file was read into the table";
     std::cout << "400 runs against the swapper: " << refused << " refused the link they met\n";
     EXPECT_EQ(outside.Read("secret"), secret);
     EXPECT_EQ(outside.Read("victim"), "VICTIM\n");
