@@ -28,6 +28,7 @@ double Median(std::vector<double> v);
 
 // The figures, one per file.
 void FrameFigures(Run& run);
+void FadeFigures(Run& run);
 void TickFigure(Run& run);
 void ReplayFigure(Run& run);
 void MixFigure(Run& run);

@@ -1,5 +1,6 @@
 // Krellix's benchmarks. Each figure is a ratio measured within one run:
 //   frame    busy playfield frame / background-only frame (CPU time to the present), per path
+//   fade     a frame of the intro's cross-fade / a busy playfield frame (wall time), per path
 //   tick     a busy logic tick against 5 us
 //   replay   the worst tick of a seeded replay against 50 us
 //   mix      mixing 16 playing channels / one output buffer's duration
@@ -79,10 +80,10 @@ int main(int argc, char** argv) {
     const char* name;
     void (*measure)(bench::Run&);
   };
-  const Entry figures[] = {{"frame", bench::FrameFigures},     {"tick", bench::TickFigure},
-                           {"replay", bench::ReplayFigure},    {"mix", bench::MixFigure},
-                           {"startup", bench::StartupFigures}, {"pacing", bench::PacingFigure},
-                           {"process", bench::ProcessFigures}};
+  const Entry figures[] = {{"frame", bench::FrameFigures},  {"fade", bench::FadeFigures},
+                           {"tick", bench::TickFigure},     {"replay", bench::ReplayFigure},
+                           {"mix", bench::MixFigure},       {"startup", bench::StartupFigures},
+                           {"pacing", bench::PacingFigure}, {"process", bench::ProcessFigures}};
   for (const Entry& e : figures)
     if (only.empty() || only == e.name) e.measure(run);
   std::printf("\n%-34s %12s %10s %10s  %s\n", "figure", "value", "ratio", "target", "met");

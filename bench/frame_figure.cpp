@@ -1,5 +1,6 @@
 // Frame cost: CPU time of the whole process (the renderer's own threads included) to compose and
-// present a busy playfield frame, against a frame that draws only the background.
+// present a busy playfield frame, against a frame that draws only the background; and a frame of
+// the intro's cross-fade against the busy playfield frame.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "platform/sdl_internals.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
+#include "presentation/intro.h"
 #include "presentation/render.h"
 #include "support/test_world.h"
 
@@ -39,6 +41,11 @@ struct FrameWorld {
   }
   void BusyFrame() {
     ComposeFrame(w.g);
+    w.pf.display.Flip(0);
+  }
+  // The intro's first cross-fade at fade value a, shown at once as the intro shows it.
+  void FadeFrame(double a) {
+    DrawCrossFade(w.g, w.g.images.imgPresents, w.g.images.imgLogoLge, a);
     w.pf.display.Flip(0);
   }
   void BackgroundFrame() {
@@ -131,6 +138,53 @@ void FrameFigure(Run& run, const char* renderer, int windowW = 0, int windowH = 
   run.Add({"frame busy/background, " + name, busy * 1e3, "ms", busy / background, 1.25});
   std::printf("frame/%s: busy %.3f ms, background %.3f ms (CPU time per frame)\n", name.c_str(),
               busy * 1e3, background * 1e3);
+}
+
+// A cross-fade's frame (drawn and shown, without the intro's 10 ms pause) against a busy
+// playfield frame: wall time, which is what lengthens the fade, and CPU time.
+void FadeFigure(Run& run, const char* renderer, int windowW = 0, int windowH = 0) {
+  FrameWorld fw(renderer, windowW, windowH);
+  const std::string name =
+      std::string(renderer) +
+      (windowW > 0 ? " " + std::to_string(windowW) + "x" + std::to_string(windowH) : "");
+  if (!fw.ok) {
+    std::printf("fade/%s: renderer not available\n", name.c_str());
+    return;
+  }
+  const int frames = run.quick ? 8 : 404;
+  double a = 1.0;
+  auto fade = [&] {
+    fw.FadeFrame(a);
+    a -= 0.01f;
+    if (a <= 0.0) a = 1.0;
+  };
+  for (int i = 0; i < 10; ++i) fade(), fw.BusyFrame();  // warm the textures
+  double fadeCpu = 0, busyCpu = 0, fadeWall = 0, busyWall = 0;
+  const int blocks = 4;
+  for (int b = 0; b < blocks; ++b) {
+    double t = CpuSeconds();
+    int64_t ns = MonotonicNs();
+    for (int i = 0; i < frames / blocks; ++i) fade();
+    fadeCpu += CpuSeconds() - t;
+    fadeWall += double(MonotonicNs() - ns) * 1e-9;
+    t = CpuSeconds();
+    ns = MonotonicNs();
+    for (int i = 0; i < frames / blocks; ++i) fw.BusyFrame();
+    busyCpu += CpuSeconds() - t;
+    busyWall += double(MonotonicNs() - ns) * 1e-9;
+  }
+  for (double* v : {&fadeCpu, &busyCpu, &fadeWall, &busyWall}) *v = *v / frames * 1e3;
+  run.Add({"fade frame/busy frame, " + name, fadeWall, "ms", fadeWall / busyWall, 1.1});
+  std::printf(
+      "fade/%s: fade frame %.3f ms wall, %.3f ms CPU; busy frame %.3f ms wall, %.3f ms CPU\n",
+      name.c_str(), fadeWall, fadeCpu, busyWall, busyCpu);
+}
+
+void FadeFigures(Run& run) {
+  FadeFigure(run, "cpu");
+  FadeFigure(run, "cpu", 1920, 1080);
+  FadeFigure(run, "opengl");
+  FadeFigure(run, "opengl", 1920, 1080);
 }
 
 void FrameFigures(Run& run) {

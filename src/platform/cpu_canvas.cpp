@@ -155,7 +155,9 @@ std::unique_ptr<CpuFrames> MakeCpuFrames(const Image& image) {
 CpuCanvas::CpuCanvas(int32_t width, int32_t height)
     : width_(width),
       height_(height),
-      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u) {
+      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u),
+      inked_(static_cast<size_t>(std::max(height, 0)), Span{0, 0}),
+      changed_(static_cast<size_t>(std::max(height, 0)), Span{0, width}) {
   image_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, pixels_.data(), width * 4);
 }
 
@@ -171,7 +173,77 @@ std::vector<uint32_t> CpuCanvas::Read() const {
   return pixels;
 }
 
-void CpuCanvas::Clear() { std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u); }
+namespace {
+void Widen(int32_t& a0, int32_t& a1, int32_t b0, int32_t b1) {
+  if (b0 >= b1) return;
+  if (a0 >= a1) {
+    a0 = b0, a1 = b1;
+    return;
+  }
+  a0 = std::min(a0, b0);
+  a1 = std::max(a1, b1);
+}
+}  // namespace
+
+void CpuCanvas::Mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  for (auto y = static_cast<size_t>(y0); y < static_cast<size_t>(y1); ++y) {
+    Widen(inked_[y].x0, inked_[y].x1, x0, x1);
+    Widen(changed_[y].x0, changed_[y].x1, x0, x1);
+  }
+}
+
+void CpuCanvas::Clear() {
+  // Outside what was drawn since the last clear, the canvas is black already.
+  for (size_t y = 0; y < inked_.size(); ++y) {
+    Span& ink = inked_[y];
+    if (ink.x0 >= ink.x1) continue;
+    uint32_t* row = pixels_.data() + y * static_cast<size_t>(width_);
+    std::fill(row + ink.x0, row + ink.x1, 0xFF000000u);
+    Widen(changed_[y].x0, changed_[y].x1, ink.x0, ink.x1);
+    ink = {0, 0};
+  }
+}
+
+std::vector<PixelRect> CpuCanvas::TakeChanged() {
+  std::vector<PixelRect> rects;
+  for (int32_t y = 0; y < height_;) {
+    if (changed_[static_cast<size_t>(y)].x0 >= changed_[static_cast<size_t>(y)].x1) {
+      ++y;
+      continue;
+    }
+    // A run of rows that changed, as wide as all of them.
+    int32_t x0 = width_, x1 = 0, y1 = y;
+    for (; y1 < height_; ++y1) {
+      Span& row = changed_[static_cast<size_t>(y1)];
+      if (row.x0 >= row.x1) break;
+      x0 = std::min(x0, row.x0);
+      x1 = std::max(x1, row.x1);
+      row = {0, 0};
+    }
+    rects.push_back({x0, y, x1 - x0, y1 - y});
+    y = y1;
+  }
+  return rects;
+}
+
+PixelRect CpuCanvas::Reach(PixelRect changed, int32_t w, int32_t h) const {
+  // Output pixel i samples the canvas about (i + 1/2) * size / out - 1/2 and mixes the two
+  // pixels either side: it reaches [c0, c1) when that lies within (c0 - 1, c1). A pixel more
+  // on each side covers the fixed point's rounding.
+  auto reach = [](int32_t c0, int32_t c1, int32_t size, int32_t out, int32_t& o0, int32_t& o1) {
+    if (out == size) {
+      o0 = c0, o1 = c1;
+      return;
+    }
+    const double k = double(out) / double(size);
+    o0 = std::clamp(static_cast<int32_t>(std::floor((c0 - 1) * k)) - 1, 0, out);
+    o1 = std::clamp(static_cast<int32_t>(std::ceil((c1 + 1) * k)) + 1, 0, out);
+  };
+  int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  reach(changed.x, changed.x + changed.w, width_, w, x0, x1);
+  reach(changed.y, changed.y + changed.h, height_, h, y0, y1);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
 
 void CpuCanvas::DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, float x, float y,
                           const DrawState& state) {
@@ -244,14 +316,26 @@ void CpuCanvas::DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, 
     if (kept == nullptr) kept = SolidColour(0, 0, 0, state.alpha);
     mask = kept;
   }
+  Mark(x0, y0, x1, y1);
   pixman_image_composite32(solid ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, mask, image_, srcX, srcY,
                            0, 0, x0, y0, x1 - x0, y1 - y0);
 }
 
 void CpuCanvas::ScaleInto(pixman_image_t* output, int32_t x, int32_t y, int32_t w, int32_t h) {
+  ScaleInto(output, x, y, w, h, {0, 0, w, h});
+}
+
+void CpuCanvas::ScaleInto(pixman_image_t* output, int32_t x, int32_t y, int32_t w, int32_t h,
+                          PixelRect part) {
   if (image_ == nullptr || output == nullptr || w <= 0 || h <= 0) return;
+  // Within the rectangle; the source is offset by the part's corner, so that every pixel is
+  // sampled where the whole pass samples it.
+  const int32_t px0 = std::clamp(part.x, 0, w), px1 = std::clamp(part.x + part.w, 0, w);
+  const int32_t py0 = std::clamp(part.y, 0, h), py1 = std::clamp(part.y + part.h, 0, h);
+  if (px0 >= px1 || py0 >= py1) return;
   if (w == width_ && h == height_) {
-    pixman_image_composite32(PIXMAN_OP_SRC, image_, nullptr, output, 0, 0, 0, 0, x, y, w, h);
+    pixman_image_composite32(PIXMAN_OP_SRC, image_, nullptr, output, px0, py0, 0, 0, x + px0,
+                             y + py0, px1 - px0, py1 - py0);
     return;
   }
   pixman_transform_t t;
@@ -260,7 +344,8 @@ void CpuCanvas::ScaleInto(pixman_image_t* output, int32_t x, int32_t y, int32_t 
   pixman_image_set_transform(image_, &t);
   pixman_image_set_filter(image_, PIXMAN_FILTER_BILINEAR, nullptr, 0);
   pixman_image_set_repeat(image_, PIXMAN_REPEAT_PAD);
-  pixman_image_composite32(PIXMAN_OP_SRC, image_, nullptr, output, 0, 0, 0, 0, x, y, w, h);
+  pixman_image_composite32(PIXMAN_OP_SRC, image_, nullptr, output, px0, py0, 0, 0, x + px0, y + py0,
+                           px1 - px0, py1 - py0);
   pixman_image_set_transform(image_, nullptr);
   pixman_image_set_filter(image_, PIXMAN_FILTER_NEAREST, nullptr, 0);
   pixman_image_set_repeat(image_, PIXMAN_REPEAT_NONE);

@@ -54,6 +54,11 @@ struct CpuFrames {
 };
 std::unique_ptr<CpuFrames> MakeCpuFrames(const Image& image);
 
+// A rectangle of the canvas or of an output, in whole pixels.
+struct PixelRect {
+  int32_t x, y, w, h;
+};
+
 class CpuCanvas {
  public:
   CpuCanvas(int32_t width, int32_t height);
@@ -63,7 +68,7 @@ class CpuCanvas {
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
-  void Clear();  // black
+  void Clear();  // black; only what was drawn since the last clear is filled
   void DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, float x, float y,
                  const DrawState& state);
   // 0xFFRRGGBB row by row.
@@ -72,10 +77,32 @@ class CpuCanvas {
   // Scales the canvas into the rectangle (x, y, w, h) of an output of pixels in the given
   // pixman format, bilinear when the sizes differ, a plain copy when they match.
   void ScaleInto(pixman_image_t* output, int32_t x, int32_t y, int32_t w, int32_t h);
+  // The same, only the part `part` of that rectangle (relative to its corner); the pixels there
+  // come out as in the whole pass.
+  void ScaleInto(pixman_image_t* output, int32_t x, int32_t y, int32_t w, int32_t h,
+                 PixelRect part);
+
+  // The rectangles of the canvas whose pixels may have changed since the last call (all of it
+  // at first), and forgets them: what the next present has to show again. Few and coarse: runs
+  // of rows, each as wide as what changed in them.
+  std::vector<PixelRect> TakeChanged();
+  // The part of a w x h scaled copy of the canvas whose samples reach into `changed`.
+  PixelRect Reach(PixelRect changed, int32_t w, int32_t h) const;
 
  private:
+  // The columns [x0, x1) of one row; empty when x0 >= x1.
+  struct Span {
+    int32_t x0, x1;
+  };
+  void Mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
   int32_t width_, height_;
   std::vector<uint32_t> pixels_;
+  // Per row: what may be other than black since the last clear, and what may have changed
+  // since the last TakeChanged. A fade's frames change a picture's rectangle and the footer,
+  // not the whole canvas, and so need not clear or show the whole of it.
+  std::vector<Span> inked_;
+  std::vector<Span> changed_;
   pixman_image_t* image_ = nullptr;
   std::array<pixman_image_t*, 256> alphaMasks_{};  // by alpha, made on first use
 };

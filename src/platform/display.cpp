@@ -142,7 +142,19 @@ void PresentCpu(DisplayInternals& in) {
     in.uncovered = false;
   }
   SDL_Rect dst = LetterboxRect(surface->w, surface->h, in.canvasWidth, in.canvasHeight);
-  if (in.output != nullptr) {
+  // Only the parts of the canvas that changed since the last frame shown are scaled and sent
+  // again (a fade's frames change a picture's rectangle and the footer); a new surface, or a
+  // window the window system uncovered, whole.
+  const bool whole = fresh;
+  const std::vector<PixelRect> changed = in.cpu->TakeChanged();
+  std::vector<SDL_Rect> sent;
+  if (in.output != nullptr && !whole) {
+    for (const PixelRect& rect : changed) {
+      const PixelRect part = in.cpu->Reach(rect, dst.w, dst.h);
+      in.cpu->ScaleInto(in.output, dst.x, dst.y, dst.w, dst.h, part);
+      sent.push_back({dst.x + part.x, dst.y + part.y, part.w, part.h});
+    }
+  } else if (in.output != nullptr) {
     in.cpu->ScaleInto(in.output, dst.x, dst.y, dst.w, dst.h);
   } else {
     // A pixel format of its own: SDL converts.
@@ -154,10 +166,10 @@ void PresentCpu(DisplayInternals& in) {
       SDL_FreeSurface(view);
     }
   }
-  if (fresh)
+  if (whole)
     SDL_UpdateWindowSurface(in.window);
-  else
-    SDL_UpdateWindowSurfaceRects(in.window, &dst, 1);
+  else if (!sent.empty())
+    SDL_UpdateWindowSurfaceRects(in.window, sent.data(), static_cast<int>(sent.size()));
 }
 
 // Sleeps to `spinUs` before the deadline, then spins on the counter for the rest: a sleep can

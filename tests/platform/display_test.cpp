@@ -3,8 +3,10 @@
 // made-up times, the real thing only measured and held to "never faster").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -174,6 +176,108 @@ DisplayInternals* OpenOnAWideWindow(Platform& pf, const char* path) {
   SDL_SetWindowSize(in.window, 1280, 720);
   SDL_PumpEvents();
   return &in;
+}
+
+void OpenOnTheCpuCanvas(Platform& pf) {
+  NameDrawingPath("cpu");
+  ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 0, 0)) << pf.display.LastError();
+  ASSERT_EQ(pf.display.internals()->rendererName, "cpu");
+}
+
+// The CPU canvas scales and sends only what changed since the last frame shown, and all of it
+// when the window system lost the window's pixels; frame after frame the window holds what a
+// whole pass would make of the canvas, bars included: cleared, drawn over, scaled up and down
+// and at the canvas size, sprites at fractions and over the edges.
+TEST(Display, CpuCanvasShowsWhatChangedAsAWholePassWould) {
+  Platform pf(VideoOnly());
+  ASSERT_NO_FATAL_FAILURE(OpenOnTheCpuCanvas(pf));
+  DisplayInternals& in = *pf.display.internals();
+  Picture back, spot;
+  back.width = 1024, back.height = 768, back.hasAlpha = false;
+  for (uint32_t y = 0; y < 768; ++y)
+    for (uint32_t x = 0; x < 1024; ++x) back.pixels.push_back(0xFF000000u | x << 12 | y << 2);
+  spot.width = 40, spot.height = 30, spot.hasAlpha = true;
+  for (uint32_t y = 0; y < 30; ++y)
+    for (uint32_t x = 0; x < 40; ++x) spot.pixels.push_back((x * 6) << 24 | 0xFFC040u | y << 3);
+  auto background = ImageFromPicture(back, 1024, 768, 0, 1, 0);
+  auto sprite = ImageFromPicture(spot, 40, 30, 0, 1, kDefaultImageFlags);
+  Draw& draw = pf.draw;
+  auto at = [&](float x, float y, float scale, float alpha) {
+    draw.SetScale(scale, scale);
+    draw.SetAlpha(alpha);
+    draw.DrawImage(*sprite, x, y, 0);
+    draw.SetScale(1, 1);
+    draw.SetAlpha(1);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> frames = {
+      {"the background and sprites",
+       [&] {
+         draw.SetBlend(kSolidBlend);
+         draw.DrawImage(*background, 0, 0, 0);
+         draw.SetBlend(kAlphaBlend);
+         at(100.5f, 100.25f, 2.5f, 1);
+         at(-12, 740, 1, 1);
+         at(1000, -7.5f, 1, 0.5f);
+       }},
+      {"cleared, two sprites",
+       [&] {
+         draw.Cls();
+         at(300, 200, 1, 0.5f);
+         at(500.75f, 600, 1.5f, 1);
+       }},
+      {"cleared, one sprite elsewhere",
+       [&] {
+         draw.Cls();
+         at(700, 100, 1, 1);
+       }},
+      {"drawn over without a clear", [&] { at(100, 700.5f, 0.5f, 1); }},
+      {"nothing drawn", [] {}},
+      {"cleared only", [&] { draw.Cls(); }},
+      {"the window's pixels lost, then exposed",
+       [&] {
+         // Offscreen, the surface is the window: the canvas's part of it lost.
+         SDL_Surface* surface = SDL_GetWindowSurface(in.window);
+         const SDL_Rect canvas = LetterboxRect(surface->w, surface->h, 1024, 768);
+         SDL_FillRect(surface, &canvas, 0xFFFFFFu);
+         SDL_Event exposed{};
+         exposed.type = SDL_WINDOWEVENT;
+         exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+         exposed.window.windowID = SDL_GetWindowID(in.window);
+         SDL_PushEvent(&exposed);
+       }},
+  };
+  for (auto [w, h] : {std::pair{0, 0}, {1920, 1080}, {800, 600}}) {
+    if (w > 0) {
+      SDL_SetWindowFullscreen(in.window, 0);
+      SDL_SetWindowSize(in.window, w, h);
+      SDL_PumpEvents();
+    }
+    for (const auto& [what, drawFrame] : frames) {
+      SCOPED_TRACE(::testing::Message() << what << " in a window " << w << " x " << h);
+      drawFrame();
+      pf.display.Flip(0);
+      SDL_Surface* surface = SDL_GetWindowSurface(in.window);
+      ASSERT_NE(surface, nullptr);
+      ASSERT_EQ(surface->format->format, SDL_PIXELFORMAT_RGB888);
+      std::vector<uint32_t> whole(static_cast<size_t>(surface->w) * surface->h, 0);
+      pixman_image_t* pass = pixman_image_create_bits(PIXMAN_x8r8g8b8, surface->w, surface->h,
+                                                      whole.data(), surface->w * 4);
+      const SDL_Rect dst = LetterboxRect(surface->w, surface->h, 1024, 768);
+      in.cpu->ScaleInto(pass, dst.x, dst.y, dst.w, dst.h);
+      pixman_image_unref(pass);
+      int64_t differ = 0;
+      for (int32_t y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int32_t x = 0; x < surface->w; ++x)
+          differ += ((row[x] ^ whole[static_cast<size_t>(y) * surface->w + x]) & 0xFFFFFF) != 0;
+      }
+      EXPECT_EQ(differ, 0);
+    }
+    const std::vector<uint32_t> canvas = draw.ReadCanvas();
+    EXPECT_TRUE(
+        std::all_of(canvas.begin(), canvas.end(), [](uint32_t p) { return p == 0xFF000000u; }));
+  }
 }
 
 // On the software renderer: the offscreen driver's OpenGL surface keeps the size the window
