@@ -100,7 +100,8 @@ TEST(SharedFolder, PipesAndDevicesCountAsMissingAndAreNeverReplaced) {
     TestWorld w;
     c.make(w.folder, "scores");
     c.make(w.folder, "config");
-    // Today's start-up would wait on the pipe for ever: the child's alarm ends that.
+    // Today's start-up would wait on the pipe for ever: the child is ended once it waits doing
+    // nothing.
     const ChildEnd end = InChild(
         geteuid(),
         [&] {

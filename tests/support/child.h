@@ -1,14 +1,19 @@
 // A piece of a test run in a forked child, so that what it changes (its user, its limits) or
 // how it ends (a hang, an abort) stays with the child. As root the child can take another
-// user's ids; an alarm ends a child that hangs.
+// user's ids. A child that hangs is ended once it has used no processor time for a while:
+// a busy machine only slows a child that works, it never makes it look hung.
 #pragma once
 #include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
+
+#include "support/used_ticks.h"
 
 constexpr uid_t kNobody = 65534;
 
@@ -23,12 +28,12 @@ struct ChildEnd {
 };
 
 // Runs `body` in a child as `uid` (ours when it is the same), the child's exit status being
-// what `body` returns; 125 when the ids could not be taken, 124 when `body` threw.
-inline ChildEnd InChild(uid_t uid, const std::function<int()>& body, unsigned seconds = 60) {
+// what `body` returns; 125 when the ids could not be taken, 124 when `body` threw. A child
+// that has used no processor time for `idleSeconds` is taken to hang and is killed.
+inline ChildEnd InChild(uid_t uid, const std::function<int()>& body, unsigned idleSeconds = 60) {
   const pid_t pid = fork();
   if (pid < 0) return {};
   if (pid == 0) {
-    alarm(seconds);
     if (uid != geteuid() && (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 ||
                              setresuid(uid, uid, uid) != 0))
       _exit(125);
@@ -40,7 +45,14 @@ inline ChildEnd InChild(uid_t uid, const std::function<int()>& body, unsigned se
     }
   }
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return {};
+  ProgressWatch watch(pid, idleSeconds);
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) break;
+    if (ended < 0) return {};
+    if (watch.Stalled()) kill(pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   if (WIFEXITED(status)) return {true, WEXITSTATUS(status), 0};
   return {false, -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
