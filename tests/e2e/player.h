@@ -116,20 +116,17 @@ inline const std::string kConfigDefault("\0\0\0\1\0\0\0\0", 8);
 // seconds to run. No press is made after that, since one that came after the intro would start
 // a game.
 inline void SkipIntro(XSession& x) {
-  x.WaitFor("the intro shows the large logo", IntroLogo, 60);
+  x.WaitForWhileWorking("the intro shows the large logo", IntroLogo);
   x.Tap("space");
   bool again = false;
-  x.WaitFor(
-      "the title screen after the intro",
-      [&](const Shot& s) {
-        if (TitleScreen(s)) return true;
-        if (!again && !IntroLogo(s)) {
-          x.Tap("space");
-          again = true;
-        }
-        return false;
-      },
-      60);
+  x.WaitForWhileWorking("the title screen after the intro", [&](const Shot& s) {
+    if (TitleScreen(s)) return true;
+    if (!again && !IntroLogo(s)) {
+      x.Tap("space");
+      again = true;
+    }
+    return false;
+  });
 }
 
 inline void QuitFromTitle(XSession& x) {

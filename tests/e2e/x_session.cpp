@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "../support/spawn.h"
+#include "../support/used_ticks.h"
 
 extern char** environ;
 
@@ -236,9 +237,11 @@ void XSession::StartGame(const std::string& audioDriver,
   // The compositor gives the keyboard to the game's surface, and without a window manager the
   // game takes it itself: only a window manager is asked to.
   if (screen_.desktop == Screen::Desktop::kWeston) return;
+  // The window comes once the game has started its display, however long a busy machine makes
+  // that: the waits give up only on a game that does no work.
   if (screen_.desktop == Screen::Desktop::kNone) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
+    ProgressWatch watch(game_, 60);
+    while (!watch.Stalled()) {
       window_ = FindWindow({"--name", "^Krellix$"}, 0);
       if (!window_.empty()) return;
       if (!GameRunning()) Fail(Step("the game exited at start-up: " + Stderr()));
@@ -247,8 +250,8 @@ void XSession::StartGame(const std::string& audioDriver,
     Fail(Step("the game's window did not appear"));
   }
   // Give it the keyboard once its window is up.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
+  ProgressWatch watch(game_, 60);
+  while (!watch.Stalled()) {
     const std::string id = FindWindow({"--name", "^Krellix$"}, 0);
     if (!id.empty()) {
       // A window the game gives up on (a drawing path it could not use) may be gone by now:
@@ -408,15 +411,30 @@ std::string XSession::State() {
 Shot XSession::WaitFor(const std::string& step, const std::function<bool(const Shot&)>& test,
                        double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  return WaitUntil(
+      step, test, [&] { return std::chrono::steady_clock::now() > deadline; },
+      "not seen within " + std::to_string(int(seconds)) + " s");
+}
+
+Shot XSession::WaitForWhileWorking(const std::string& step,
+                                   const std::function<bool(const Shot&)>& test,
+                                   double idleSeconds) {
+  ProgressWatch watch(game_, idleSeconds);
+  return WaitUntil(
+      step, test, [&] { return watch.Stalled(); },
+      "not seen, and the game did no work for " + std::to_string(int(idleSeconds)) + " s");
+}
+
+Shot XSession::WaitUntil(const std::string& step, const std::function<bool(const Shot&)>& test,
+                         const std::function<bool()>& givenUp, const std::string& bound) {
   for (;;) {
     Shot shot = Screenshot();
     if (test(shot)) return shot;
     if (!GameRunning()) Fail(Step(step + ": the game exited (" + Stderr() + ")"));
-    if (std::chrono::steady_clock::now() > deadline) {
+    if (givenUp()) {
       const std::string keep = folder_ + "/failed.png";
       Run({"import", "-window", "root", "png24:" + keep});
-      Fail(Step(step + ": not seen within " + std::to_string(int(seconds)) +
-                " s (last screen: " + keep + ")"));
+      Fail(Step(step + ": " + bound + " (last screen: " + keep + ")"));
     }
     Sleep(100);
   }

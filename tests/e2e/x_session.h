@@ -86,6 +86,10 @@ class XSession {
   // Takes screenshots until the test holds, or fails the scenario after `seconds`.
   Shot WaitFor(const std::string& step, const std::function<bool(const Shot&)>& test,
                double seconds = 15);
+  // The same for what comes at start-up, whose work takes as long as the machine lets it:
+  // fails only once the game has used no processor time for `idleSeconds`.
+  Shot WaitForWhileWorking(const std::string& step, const std::function<bool(const Shot&)>& test,
+                           double idleSeconds = 60);
 
   // How the game looks from outside, for a failure's message: whether it runs, whether its
   // window has the keyboard, whether the screen still moves. The last screen is kept.
@@ -103,6 +107,9 @@ class XSession {
   void StartWeston();
   // Waits for a window that xdotool's search finds by the query; its id, or "" after `seconds`.
   std::string FindWindow(const std::vector<std::string>& query, double seconds);
+  // Takes screenshots until the test holds, or fails with `bound` once `givenUp` says so.
+  Shot WaitUntil(const std::string& step, const std::function<bool(const Shot&)>& test,
+                 const std::function<bool()>& givenUp, const std::string& bound);
 
   std::string scenario_;
   Screen screen_;
