@@ -248,10 +248,16 @@ TEST(SavedFileFaults, AKillAtAnyMomentOfASaveLeavesTheOldTableOrTheNewNeverAMix)
     int32_t sawDefaults = 0, sawOther = 0, sawTail = 0, insideASave = 0;
     const int32_t rounds = path.inPlace ? 100 : 200;
     for (int32_t round = 0; round < rounds; ++round) {
+      // The child says when it starts saving, so that the delay counts from there however long
+      // a busy machine takes to run it at all.
+      int started[2];
+      ASSERT_EQ(pipe(started), 0);
       const pid_t pid = fork();
       ASSERT_GE(pid, 0);
       if (pid == 0) {
+        close(started[0]);
         if (!path.enter(w, elsewhere)) _exit(125);
+        if (write(started[1], "s", 1) != 1) _exit(126);
         for (bool flip = round % 2 == 0;; flip = !flip) {
           if (flip)
             DefaultHighScores(w.g);
@@ -260,7 +266,11 @@ TEST(SavedFileFaults, AKillAtAnyMomentOfASaveLeavesTheOldTableOrTheNewNeverAMix)
           WriteScores(w.g);
         }
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+      close(started[1]);
+      char ready = 0;
+      const bool saving = read(started[0], &ready, 1) == 1;
+      close(started[0]);
+      if (saving) std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
       kill(pid, SIGKILL);
       int status = 0;
       waitpid(pid, &status, 0);
