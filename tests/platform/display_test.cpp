@@ -505,9 +505,11 @@ TEST(Display, ScriptedClockFlipsAtOnce) {
   options.scriptedClock = true;
   Platform pf(options);
   ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 10, 0));
+  // Paced at 10 Hz, the 29 intervals between 30 flips could not take less than 2.9 s however
+  // fast the machine; unpaced, they take what drawing takes, which a loaded machine stretches.
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 30; ++i) pf.display.Flip(-1);  // 3 s if paced
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  for (int i = 0; i < 30; ++i) pf.display.Flip(-1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
 }
 
 TEST(DisplayDeathTest, EveryExitGivesTheDisplayBack) {
