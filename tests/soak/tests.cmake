@@ -6,7 +6,8 @@ target_compile_options(krellix_soak PRIVATE ${KRELLIX_WARNINGS})
 target_include_directories(krellix_soak PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(krellix_soak PRIVATE krellix_game krellix_assets GTest::gtest)
 add_test(NAME soak.five_minutes COMMAND krellix_soak --minutes=5 --gtest_filter=Soak.*)
-set_tests_properties(soak.five_minutes PROPERTIES TIMEOUT 120)
+# The limit stops a hang: a loaded machine takes minutes over what takes seconds alone.
+set_tests_properties(soak.five_minutes PROPERTIES TIMEOUT 600)
 # One busy minute of the same player heard through the mixer: no clipped sample.
 add_test(NAME soak.busy_minute_sound COMMAND krellix_soak --gtest_filter=SoakSound.*)
 set_tests_properties(soak.busy_minute_sound PROPERTIES TIMEOUT 300)
