@@ -3,17 +3,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <new>
 #include <optional>
 #include <system_error>
-#include <thread>
-
 #include "platform/convert.h"
 #include "platform/mixer.h"
 #include "platform/progress.h"
+#include "platform/worker.h"
 
 namespace platform {
 namespace {
@@ -58,9 +58,9 @@ bool Fill(std::span<const uint8_t> bytes, const OggFormat& format, OutputFormat 
   auto decode = [&, tail = loop ? kLoopLeadIn : 0] {
     whole = DecodeOggInto(bytes, format, pcm.samples, &decoded, 0, tail);
   };
-  std::jthread decoder;  // joined before the frames it fills go
+  Worker decoder;  // joined before the frames it fills go
   try {
-    decoder = std::jthread(decode);
+    decoder = Worker(decode);
   } catch (const std::system_error&) {
     decode();  // no thread: decoded whole first
   }
@@ -139,8 +139,9 @@ class SystemAudio final : public MixerAudio {
 }  // namespace
 
 struct Audio::Preload {
-  std::thread worker;
+  Worker worker;
   bool loop = false;  // converted for a loop or for a single play
+  std::atomic<bool> out{false};  // the sound was handed out
   std::promise<SoundHandle> handed;
   std::future<SoundHandle> sound = handed.get_future();
 };
@@ -162,6 +163,7 @@ SoundHandle Audio::LoadSound(const AssetStore& store, std::string_view path, int
   bool prepared = false;
   if (auto it = preloads_.find(path); it != preloads_.end()) {
     // Its worker may go on filling it: it is joined with the rest.
+    RunWorkersUntil([&preload = *it->second] { return preload.out.load(); });
     sound = it->second->sound.get();
     // A preload for the other kind of play was converted for the wrong ends.
     prepared = it->second->loop == loop;
@@ -185,9 +187,11 @@ void Audio::PreloadSound(const AssetStore& store, std::string_view path, int32_t
   preload->loop = flags != 0;
   try {
     preload->worker =
-        std::thread([source = LocateAsset(store, path), to = format_, into = preload.get()] {
-          Prepare(ReadAsset(source), to, into->loop,
-                  [into](SoundHandle sound) { into->handed.set_value(std::move(sound)); });
+        Worker([source = LocateAsset(store, path), to = format_, into = preload.get()] {
+          Prepare(ReadAsset(source), to, into->loop, [into](SoundHandle sound) {
+            into->handed.set_value(std::move(sound));
+            into->out.store(true);
+          });
         });
   } catch (const std::system_error&) {
     return;  // no thread: LoadSound decodes it itself

@@ -6,6 +6,8 @@
 #include <exception>
 #include <random>
 
+#include "platform/wait.h"
+
 namespace platform {
 
 Clock::Clock() : origin_(SDL_GetPerformanceCounter()) {}
@@ -22,7 +24,7 @@ int32_t SystemClock::MilliSecs() const {
 }
 
 void SystemClock::Delay(int32_t ms) {
-  if (ms > 0) SDL_Delay(static_cast<uint32_t>(ms));
+  if (ms > 0) SleepFor(ms);
 }
 
 uint64_t SystemClock::LaunchBits() const {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/progress.h"
+#include "platform/worker.h"
 
 namespace platform {
 namespace {
@@ -115,6 +116,7 @@ bool ConvertPiece(const Job& job, size_t piece, int64_t from, int64_t to) {
   int64_t read = first, made = 0;  // made: output frames the converter gave for this piece
   bool ok = true;
   while (ok && made < skip + (to - from)) {
+    Cooperate();
     const auto count = static_cast<long>(std::min<int64_t>(kChunkFrames, last - read));
     if (!WaitForInput(job, read, read + count)) {
       ok = false;
@@ -185,6 +187,7 @@ bool ConvertInto(const Pcm& pcm, Progress* decoded, int32_t rate, bool loop, Sou
   if (pcm.rate == rate) {
     std::vector<float> frame(static_cast<size_t>(pcm.channels));
     for (int64_t from = 0; from < inFrames; from += static_cast<int64_t>(kChunkFrames)) {
+      Cooperate();
       const int64_t to = std::min(inFrames, from + static_cast<int64_t>(kChunkFrames));
       if (!WaitForInput(job, from, to)) return false;
       for (int64_t f = from; f < to; ++f) {
@@ -208,7 +211,7 @@ bool ConvertInto(const Pcm& pcm, Progress* decoded, int32_t rate, bool loop, Sou
   };
   // Taken in order, so that the first frames come first.
   const size_t workers =
-      std::min<size_t>(starts.size(), std::max(1u, std::thread::hardware_concurrency()));
+      std::min<size_t>(starts.size(), HelperThreads());
   std::vector<std::thread> threads;
   std::atomic_size_t next{0};
   auto work = [&] {

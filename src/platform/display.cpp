@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -19,6 +18,9 @@
 
 namespace platform {
 namespace {
+
+// Frames nobody sees are paced by the timer alone, with no spin at the end.
+constexpr int64_t kUnseenSpinUs = 0;
 
 // The display that the exit cleanup gives back. A function pointer cannot carry it.
 Display* g_openDisplay = nullptr;
@@ -121,6 +123,8 @@ pixman_format_code_t PixmanFormat(const SDL_Surface& surface) {
   }
 }
 
+}  // namespace
+
 // Scales the CPU canvas into the window's own pixels and shows them; only the canvas's part
 // of the window is sent, the black bars once for each new window surface and each time the
 // window system has uncovered the window.
@@ -172,17 +176,6 @@ void PresentCpu(DisplayInternals& in) {
     SDL_UpdateWindowSurfaceRects(in.window, sent.data(), static_cast<int>(sent.size()));
 }
 
-// Sleeps to `spinUs` before the deadline, then spins on the counter for the rest: a sleep can
-// end a few tens of microseconds late, and every microsecond spun is processor time. Frames
-// that nobody sees are not worth a spin.
-constexpr int64_t kShownSpinUs = 300, kUnseenSpinUs = 0;
-void WaitUntil(const Clock& clock, int64_t deadlineUs, int64_t spinUs) {
-  for (int64_t left = deadlineUs - clock.MicroSecs(); left > 0;
-       left = deadlineUs - clock.MicroSecs()) {
-    if (left > spinUs) std::this_thread::sleep_for(std::chrono::microseconds(left - spinUs));
-  }
-}
-
 // Tells the renderer whether its presents wait for vertical sync, when that changes.
 void SetPresentWaits(DisplayInternals& in, bool wait) {
   if (in.presentWaits == wait) return;
@@ -190,7 +183,15 @@ void SetPresentWaits(DisplayInternals& in, bool wait) {
   in.presentWaits = wait;
 }
 
-}  // namespace
+void PresentFrame(DisplayInternals& in) {
+  if (in.cpu) {
+    PresentCpu(in);
+  } else {
+    ComposeWindow(in);
+    SDL_RenderPresent(in.renderer);
+    SDL_SetRenderTarget(in.renderer, in.canvas);
+  }
+}
 
 bool DisplayInternals::FrameDrawn() {
   if (frame == Frame::kUndecided) {
@@ -228,7 +229,7 @@ std::vector<std::string> DrawingPaths(const char* asked, bool gpu) {
   std::vector<std::string> paths;
   if (asked != nullptr && *asked != 0) paths.emplace_back(asked);
   std::vector<const char*> defaults;
-  if (gpu) defaults.push_back("opengl");
+  if (gpu) defaults.push_back(GpuRenderDriver());
   defaults.push_back("cpu");
   // Where the CPU canvas cannot show its pixels (a window system that gives SDL no window
   // surface), SDL's renderers, software OpenGL included.
@@ -341,12 +342,9 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
     const bool cpu = name == "cpu";
     const int index = cpu ? -1 : RenderDriverIndex(name.c_str());
     if (!cpu && index < 0) continue;
-    const bool gl = name.rfind("opengl", 0) == 0;
+    const bool gl = name.rfind("opengl", 0) == 0;  // "opengles2" too
     WindowSystemTrap trap;
-    // Borderless too: a window manager may show the window with its frame and title bar for
-    // a moment before it takes it full screen.
-    const uint32_t windowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
-                                 (gl ? uint32_t{SDL_WINDOW_OPENGL} : 0u);
+    const uint32_t windowFlags = SystemWindowFlags() | (gl ? uint32_t{SDL_WINDOW_OPENGL} : 0u);
     {
       std::optional<WindowPixels> pixels;
       if (!gl) pixels.emplace();
@@ -462,24 +460,7 @@ void Display::Flip(int32_t sync) {
     if (flipObserver_) flipObserver_();
     return;
   }
-  // Flip(0) shows the frame at once, without waiting for the display's refresh.
-  SetPresentWaits(in, in.vsync && sync != 0);
-  if (paced) WaitUntil(clock_, in.pacer.BeforePresent(clock_.MicroSecs()), kShownSpinUs);
-  if (in.cpu) {
-    PresentCpu(in);
-  } else {
-    ComposeWindow(in);
-    SDL_RenderPresent(in.renderer);
-    SDL_SetRenderTarget(in.renderer, in.canvas);
-  }
-  if (paced) {
-    WaitUntil(clock_, in.pacer.AfterPresent(clock_.MicroSecs()), kShownSpinUs);
-    if (in.vsync && !in.pacer.vsync()) {
-      // Vertical sync does not hold the presents back: the pacer's timer has taken over.
-      SetPresentWaits(in, false);
-      in.vsync = false;
-    }
-  }
+  ShowFrame(in, clock_, sync, paced);
   if (flipObserver_) flipObserver_();
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/held_keys.h"
 #include "platform/input_scripted.h"
+#include "platform/wait.h"
 
 namespace platform {
 
@@ -296,8 +297,10 @@ void Input::SetHeldKeysReader(std::function<bool(std::array<bool, 256>&)> reader
 }
 
 void Input::AwaitEvent(int32_t ms) {
-  if (systemEvents_ && ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+  if (systemEvents_ && ms > 0) WaitForSystemEvent(ms);
 }
+
+bool Input::SaveRequested() { return systemEvents_ && TakeSaveRequest(); }
 
 int32_t Input::KeyDown(int32_t key) {
   Pump();

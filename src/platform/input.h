@@ -58,6 +58,10 @@ class Input {
   // A quit request from the system (window closed, SIGTERM) has arrived.
   bool QuitRequested() const { return quitRequested_; }
   void ClearQuitRequest() { quitRequested_ = false; }
+  // True once after the system asked for the saved files to be written while the game goes
+  // on: the browser's page hidden or closed. Never on the desktops, where the window closing
+  // is a quit request.
+  bool SaveRequested();
 
   static constexpr int kQueueSize = 256;
 

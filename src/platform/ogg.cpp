@@ -13,6 +13,7 @@
 
 #include "platform/audio.h"
 #include "platform/progress.h"
+#include "platform/worker.h"
 #include "platform/sound_limits.h"
 
 namespace platform {
@@ -108,6 +109,7 @@ struct Decoder {
     constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
     char buffer[16384];
     for (;;) {
+      Cooperate();
       int link = 0;
       const long got = ov_read(&vf, buffer, sizeof buffer, kBigEndian, 2, 1, &link);
       if (got == 0) return true;
@@ -157,7 +159,7 @@ bool DecodeOggInto(std::span<const uint8_t> bytes, const OggFormat& format, std:
   const int64_t total = format.frames;
   const size_t channels = static_cast<size_t>(format.channels);
   if (threads <= 0)
-    threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    threads = static_cast<int32_t>(HelperThreads());
   // The last frames as a piece of their own, decoded before the piece ahead of them.
   const int64_t tail = tailFirst > 0 && tailFirst * 4 <= total ? tailFirst : 0;
   const int64_t body = total - tail;

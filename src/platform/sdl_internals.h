@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class Clock;
+
 struct DisplayInternals {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -53,18 +55,38 @@ struct DisplayInternals {
 SDL_Rect LetterboxRect(int32_t outWidth, int32_t outHeight, int32_t canvasWidth,
                        int32_t canvasHeight);
 
-// The drawing paths to try, in order: the one SDL's render-driver setting names, OpenGL where a
-// GPU device exists, the CPU canvas, then SDL's other renderers as last resorts: OpenGL (a
+// The drawing paths to try, in order: the one SDL's render-driver setting names, the GPU's
+// (GpuRenderDriver) where a GPU device exists, the CPU canvas, then SDL's other renderers as last resorts: OpenGL (a
 // software rasteriser too), OpenGL ES, SDL's software renderer ("software", which draws at
 // whole pixels only and needs a window surface as the CPU canvas does).
 std::vector<std::string> DrawingPaths(const char* asked, bool gpu);
-bool HasGpuDevice();  // a device node of a GPU
+bool HasGpuDevice();  // a GPU the system lets us draw with
 // True for the renderer strings of OpenGL drawn by the CPU.
 bool IsSoftwareRasteriser(std::string_view renderer);
 
 // Draws the canvas, letterboxed, on the window's back buffer without presenting it; the
 // render target is the window afterwards.
 void ComposeWindow(DisplayInternals& in);
+
+// Shows the finished canvas: the CPU canvas scaled into the window's own pixels, or the
+// renderer's canvas composed on the window and presented; the render target is the canvas
+// again afterwards.
+void PresentFrame(DisplayInternals& in);
+void PresentCpu(DisplayInternals& in);
+// Tells the renderer whether its presents wait for vertical sync, when that changes.
+void SetPresentWaits(DisplayInternals& in, bool wait);
+
+// What the display does by system: display_desktop.cpp (Linux and Windows) with display_x11.cpp
+// on Linux, display_web.cpp in the browser.
+
+// The window's flags beyond the drawing path's own.
+uint32_t SystemWindowFlags();
+// SDL's render driver that draws on the GPU.
+const char* GpuRenderDriver();
+// Until `deadlineUs` on the clock; the last `spinUs` spun where the system's sleep is coarse.
+void WaitUntil(const Clock& clock, int64_t deadlineUs, int64_t spinUs);
+// Presents a frame that can be seen, paced when asked (Flip's sync -1 on a real clock).
+void ShowFrame(DisplayInternals& in, const Clock& clock, int32_t sync, bool paced);
 
 // Gives the window the game's icon (window_icon.cpp).
 void SetWindowIcon(SDL_Window* window);

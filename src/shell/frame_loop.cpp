@@ -1,5 +1,6 @@
 #include "shell/frame_loop.h"
 
+#include "devices/saved_files.h"
 #include "devices/sound.h"
 #include "presentation/hud_message.h"
 #include "presentation/render.h"
@@ -35,6 +36,12 @@ bool RunFrameLogic(Game& g) {
   }
   // The system asked us to quit (window closed, logout, SIGTERM): leave as Escape would.
   if (g.pf.input.QuitRequested()) g.quitRequested = 1;
+  // The browser's page hidden or closed, perhaps the last the game hears: keep what a shutdown
+  // keeps, and play on.
+  if (g.pf.input.SaveRequested()) {
+    WriteScores(g);
+    WriteConfig(g);
+  }
   return g.quitRequested != 0;
 }
 

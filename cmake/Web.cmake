@@ -1,0 +1,30 @@
+# The browser build (emcmake): the program as WebAssembly with its JavaScript, and the release
+# folder beside it, which any static web host serves as it is (no threads, no special headers).
+# The libraries come from scripts/ports/web/build_libs.sh, found through CMAKE_PREFIX_PATH and
+# PKG_CONFIG_LIBDIR as scripts/ports/web/build.sh sets them.
+set(KRELLIX_WEB_SITE ${PROJECT_SOURCE_DIR}/scripts/ports/web/site)
+set(KRELLIX_WEB_RELEASE ${PROJECT_BINARY_DIR}/release CACHE PATH "Where the web release goes")
+
+function(krellix_web_release target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  # Functions that SDL's JavaScript calls but does not ask the linker for; the "$" needs a
+  # response file under Ninja.
+  set(rsp ${PROJECT_BINARY_DIR}/web_link.rsp)
+  file(WRITE ${rsp} "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]\n")
+  target_link_options(${target} PRIVATE
+    "@${rsp}"
+    # The blocking frame loop and every wait hand control back to the page through ASYNCIFY;
+    # the workers are fibers, which need it too.
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+    -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
+    -sMINIFY_HTML=0 -sEXPORTED_RUNTIME_METHODS=[addRunDependency,removeRunDependency])
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KRELLIX_WEB_RELEASE}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE_DIR:${target}>/${target}.js
+            $<TARGET_FILE_DIR:${target}>/${target}.wasm ${KRELLIX_WEB_SITE}/index.html
+            ${KRELLIX_WEB_SITE}/krellix-page.js ${KRELLIX_WEB_RELEASE}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different
+            ${PROJECT_SOURCE_DIR}/desktop/icons/hicolor/64x64/apps/krellix.png
+            ${KRELLIX_WEB_RELEASE}/icon.png
+    VERBATIM)
+endfunction()

@@ -1,0 +1,166 @@
+// The page around the game: the canvas scaled to fit, full screen on request, the sound
+// started by the first key press or click, the saved files kept in IndexedDB, and the frame
+// counts that the tests read.
+'use strict';
+(() => {
+  const canvas = document.getElementById('canvas');
+  const stage = document.getElementById('stage');
+  const soundNote = document.getElementById('sound');
+
+  // The canvas scaled by the page, aspect kept, black around it. Applied once the game shows
+  // its first frame: SDL measures the canvas's size on the page when it opens its window.
+  let fitting = false;
+  const fit = () => {
+    if (!fitting) return;
+    const scale = Math.min(window.innerWidth / 1024, window.innerHeight / 768);
+    canvas.style.transform = `translate(-50%, -50%) scale(${scale})`;
+  };
+  window.addEventListener('resize', fit);
+
+  // Full screen by the button or by F2, a key the game does not read.
+  const fullScreen = () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+  };
+  document.getElementById('fullscreen').addEventListener('click', (e) => {
+    e.currentTarget.blur();
+    fullScreen();
+  });
+  window.addEventListener('keydown', (e) => {
+    if (e.code === 'F2') {
+      e.preventDefault();
+      fullScreen();
+    }
+  }, true);
+
+  // The sound at the music's own rate, so that the game converts nothing it need not; the
+  // browser lets it run from the first key press or click. Whatever the game plays goes
+  // through a meter on its way out (the tests read it).
+  const stats = window.krellixStats = {
+    frames: 0, firstFrame: null, frameTimes: [], audio: 'none', level: () => 0,
+  };
+  let audio = null;
+  try {
+    audio = new AudioContext({sampleRate: 44100});
+  } catch (e) {
+    try { audio = new AudioContext(); } catch (e2) { audio = null; }
+  }
+  if (audio) {
+    const out = audio.destination;
+    const meter = audio.createAnalyser();
+    meter.fftSize = 2048;
+    meter.connect(out);
+    Object.defineProperty(audio, 'destination', {value: meter});
+    const samples = new Float32Array(meter.fftSize);
+    stats.level = () => {
+      meter.getFloatTimeDomainData(samples);
+      let sum = 0;
+      for (const s of samples) sum += s * s;
+      return Math.sqrt(sum / samples.length);
+    };
+    const shown = () => {
+      stats.audio = audio.state;
+      soundNote.hidden = audio.state === 'running';
+    };
+    audio.addEventListener('statechange', shown);
+    shown();
+    const start = () => {
+      if (audio.state !== 'running') audio.resume().then(shown, shown);
+    };
+    for (const type of ['keydown', 'mousedown', 'touchstart', 'pointerdown'])
+      window.addEventListener(type, start, true);
+  } else {
+    soundNote.textContent = 'This browser plays no sound.';
+  }
+
+  // The saved files, byte for byte, in the browser's own storage: read before the game
+  // starts, written when it saves.
+  const saved = new Map();
+  let db = null;
+  const readSaves = () => new Promise((resolve) => {
+    let request;
+    try {
+      request = indexedDB.open('krellix', 1);
+    } catch (e) {
+      resolve();
+      return;
+    }
+    request.onupgradeneeded = () => request.result.createObjectStore('files');
+    request.onerror = () => resolve();
+    request.onsuccess = () => {
+      db = request.result;
+      const store = db.transaction('files', 'readonly').objectStore('files');
+      const cursor = store.openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) {
+          resolve();
+          return;
+        }
+        if (c.value instanceof Uint8Array) saved.set(String(c.key), c.value);
+        c.continue();
+      };
+      cursor.onerror = () => resolve();
+    };
+  });
+
+  // Shown when the game stops at a fatal error: the same text as on the desktops.
+  let errors = '';
+  const failed = document.getElementById('failed');
+
+  window.Module = {
+    canvas,
+    preRun: [() => {
+      Module.addRunDependency('krellix-saves');
+      readSaves().then(() => Module.removeRunDependency('krellix-saves'));
+    }],
+    print: (text) => console.log(text),
+    printErr: (text) => {
+      errors += text;
+      console.error(text);
+    },
+    onExit: (status) => {
+      if (status === 0) {
+        document.getElementById('ended').hidden = false;
+      } else {
+        failed.textContent = errors || `Krellix stopped (${status}).`;
+        failed.hidden = false;
+      }
+      soundNote.hidden = true;
+    },
+    SDL2: audio ? {audioContext: audio} : undefined,
+    krellixSaved: saved,
+    krellixSave: (name, bytes) => {
+      saved.set(name, bytes);
+      if (!db) return;
+      try {
+        db.transaction('files', 'readwrite').objectStore('files').put(bytes, name);
+      } catch (e) {
+        console.error(`Krellix could not keep "${name}": ${e}`);
+      }
+    },
+    // The page hidden or closed is the browser's counterpart of the window closing: the game
+    // writes its files then, and goes on.
+    krellixSaveWanted: false,
+    krellixWake: null,
+    krellixFrameShown: () => {
+      const now = performance.now();
+      if (stats.firstFrame === null) {
+        stats.firstFrame = now;
+        fitting = true;
+        fit();
+      }
+      stats.frames += 1;
+      stats.frameTimes.push(now);
+      if (stats.frameTimes.length > 4000) stats.frameTimes.splice(0, 2000);
+    },
+  };
+  const wantSave = () => {
+    Module.krellixSaveWanted = true;
+    if (Module.krellixWake) Module.krellixWake();
+  };
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') wantSave();
+  });
+  window.addEventListener('pagehide', wantSave);
+})();

@@ -1,0 +1,13 @@
+#include <SDL.h>
+
+#include "platform/wait.h"
+
+namespace platform {
+
+void WaitForSystemEvent(int32_t ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+void SleepFor(int32_t ms) { SDL_Delay(static_cast<uint32_t>(ms)); }
+
+bool TakeSaveRequest() { return false; }
+
+}  // namespace platform
