@@ -2,6 +2,9 @@
 # folder beside it, which any static web host serves as it is (no threads, no special headers).
 # The libraries come from scripts/ports/web/build_libs.sh, found through CMAKE_PREFIX_PATH and
 # PKG_CONFIG_LIBDIR as scripts/ports/web/build.sh sets them.
+# The canvas is composed on the processor: wasm's vector instructions (every current browser has
+# them) make that several times cheaper.
+add_compile_options(-msimd128)
 set(KRELLIX_WEB_SITE ${PROJECT_SOURCE_DIR}/scripts/ports/web/site)
 set(KRELLIX_WEB_RELEASE ${PROJECT_BINARY_DIR}/release CACHE PATH "Where the web release goes")
 
@@ -11,12 +14,18 @@ function(krellix_web_release target)
   # response file under Ninja.
   set(rsp ${PROJECT_BINARY_DIR}/web_link.rsp)
   file(WRITE ${rsp} "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]\n")
+  # Code that is never under way while the game or a worker waits needs none of ASYNCIFY's
+  # bookkeeping: the drawing, the decoders and the converters run at full speed.
+  file(APPEND ${rsp} "-sASYNCIFY_REMOVE=[\"pixman*\",\"_pixman*\",\"fast_*\",\"combine_*\","
+                     "\"*CpuCanvas*\",\"*Mixer*\",\"png_*\",\"inflate*\",\"vorbis_*\","
+                     "\"_vorbis*\",\"ov_*\",\"ogg*\",\"mdct*\",\"drft*\",\"_vp_*\","
+                     "\"src_*\",\"sinc_*\",\"SDL_Blit*\"]\n")
   target_link_options(${target} PRIVATE
     "@${rsp}"
     # The blocking frame loop and every wait hand control back to the page through ASYNCIFY;
     # the workers are fibers, which need it too.
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-    -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
+    -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=268435456
     -sMINIFY_HTML=0 -sEXPORTED_RUNTIME_METHODS=[addRunDependency,removeRunDependency])
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KRELLIX_WEB_RELEASE}

@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <system_error>
+
 #include "platform/convert.h"
 #include "platform/mixer.h"
 #include "platform/progress.h"
@@ -140,7 +141,7 @@ class SystemAudio final : public MixerAudio {
 
 struct Audio::Preload {
   Worker worker;
-  bool loop = false;  // converted for a loop or for a single play
+  bool loop = false;             // converted for a loop or for a single play
   std::atomic<bool> out{false};  // the sound was handed out
   std::promise<SoundHandle> handed;
   std::future<SoundHandle> sound = handed.get_future();

@@ -6,7 +6,7 @@
 #include <exception>
 #include <random>
 
-#include "platform/wait.h"
+#include "platform/system.h"
 
 namespace platform {
 

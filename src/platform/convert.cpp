@@ -210,8 +210,7 @@ bool ConvertInto(const Pcm& pcm, Progress* decoded, int32_t rate, bool loop, Sou
     ok[i] = ConvertPiece(job, i, starts[i], std::min(job.outFrames, starts[i] + piece)) ? 1 : 0;
   };
   // Taken in order, so that the first frames come first.
-  const size_t workers =
-      std::min<size_t>(starts.size(), HelperThreads());
+  const size_t workers = std::min<size_t>(starts.size(), HelperThreads());
   std::vector<std::thread> threads;
   std::atomic_size_t next{0};
   auto work = [&] {

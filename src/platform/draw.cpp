@@ -12,6 +12,7 @@
 #include "platform/draw_cache.h"
 #include "platform/sdl_internals.h"
 #include "platform/text_font.h"
+#include "platform/worker.h"
 
 namespace platform {
 namespace {
@@ -174,6 +175,7 @@ void Draw::SetScale(float sx, float sy) {
 }
 
 void Draw::PrepareImage(const Image& image) {
+  Cooperate();  // a long preparation lets the page go on between its pictures (the browser)
   DisplayInternals* in = display_.internals();
   if (in == nullptr || image.cache == nullptr) return;
   if (in->cpu) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/draw_cache.h"
+#include "platform/worker.h"
 
 namespace platform {
 namespace {
@@ -115,11 +116,13 @@ std::unique_ptr<Picture> LoadPicture(const AssetStore& store, std::string_view p
 
 std::unique_ptr<Image> LoadAnimImage(const AssetStore& store, std::string_view path, int32_t cellW,
                                      int32_t cellH, int32_t first, int32_t count, int32_t flags) {
+  Cooperate();  // a long load lets the page go on between its pictures (the browser)
   const auto picture = LoadPicture(store, path);
   return picture ? ImageFromPicture(*picture, cellW, cellH, first, count, flags) : nullptr;
 }
 
 std::unique_ptr<Image> LoadImage(const AssetStore& store, std::string_view path, int32_t flags) {
+  Cooperate();  // a long load lets the page go on between its pictures (the browser)
   const auto picture = LoadPicture(store, path);
   return picture ? ImageFromPicture(*picture, picture->width, picture->height, 0, 1, flags)
                  : nullptr;

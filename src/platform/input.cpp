@@ -11,7 +11,7 @@
 
 #include "platform/held_keys.h"
 #include "platform/input_scripted.h"
-#include "platform/wait.h"
+#include "platform/system.h"
 
 namespace platform {
 

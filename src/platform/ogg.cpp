@@ -13,8 +13,8 @@
 
 #include "platform/audio.h"
 #include "platform/progress.h"
-#include "platform/worker.h"
 #include "platform/sound_limits.h"
+#include "platform/worker.h"
 
 namespace platform {
 namespace {
@@ -76,6 +76,7 @@ bool PageChecksumOk(std::span<const uint8_t> page) {
 bool WholeStream(std::span<const uint8_t> b) {
   bool closed = false;
   for (size_t pos = 0; pos < b.size();) {
+    Cooperate();
     const size_t left = b.size() - pos;
     if (left < 27 || std::memcmp(b.data() + pos, "OggS", 4) != 0) return false;
     const size_t segments = b[pos + 26];
@@ -158,8 +159,7 @@ bool DecodeOggInto(std::span<const uint8_t> bytes, const OggFormat& format, std:
                    Progress* progress, int32_t threads, int64_t tailFirst) {
   const int64_t total = format.frames;
   const size_t channels = static_cast<size_t>(format.channels);
-  if (threads <= 0)
-    threads = static_cast<int32_t>(HelperThreads());
+  if (threads <= 0) threads = static_cast<int32_t>(HelperThreads());
   // The last frames as a piece of their own, decoded before the piece ahead of them.
   const int64_t tail = tailFirst > 0 && tailFirst * 4 <= total ? tailFirst : 0;
   const int64_t body = total - tail;

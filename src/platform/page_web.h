@@ -17,5 +17,8 @@ void RunWorkersUntil(double untilMs);
 void AwaitFrame(double timeoutMs);
 // For `ms`: the workers run, then the page has the rest.
 void Sleep(double ms);
+// Hands control back to the page for a moment when the game has kept it for longer than a
+// frame should take (long work at start-up, between its steps).
+void KeepResponsive();
 
 }  // namespace platform::page

@@ -65,7 +65,10 @@ SdlSession::SdlSession(const PlatformOptions& options) {
   }
 }
 
-SdlSession::~SdlSession() { SDL_Quit(); }
+SdlSession::~SdlSession() {
+  SDL_Quit();
+  SessionEnded();
+}
 
 Platform::Platform(const PlatformOptions& options)
     : sdl(options),

@@ -56,9 +56,10 @@ SDL_Rect LetterboxRect(int32_t outWidth, int32_t outHeight, int32_t canvasWidth,
                        int32_t canvasHeight);
 
 // The drawing paths to try, in order: the one SDL's render-driver setting names, the GPU's
-// (GpuRenderDriver) where a GPU device exists, the CPU canvas, then SDL's other renderers as last resorts: OpenGL (a
-// software rasteriser too), OpenGL ES, SDL's software renderer ("software", which draws at
-// whole pixels only and needs a window surface as the CPU canvas does).
+// (GpuRenderDriver) where a GPU device exists, the CPU canvas, then SDL's other renderers as
+// last resorts: OpenGL (a software rasteriser too), OpenGL ES, SDL's software renderer
+// ("software", which draws at whole pixels only and needs a window surface as the CPU canvas
+// does).
 std::vector<std::string> DrawingPaths(const char* asked, bool gpu);
 bool HasGpuDevice();  // a GPU the system lets us draw with
 // True for the renderer strings of OpenGL drawn by the CPU.

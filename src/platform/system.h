@@ -1,9 +1,11 @@
 // What the platform asks of the operating system and its window system, one file of each kind
 // per system beside the shared code: system_posix.cpp and system_x11.cpp on Linux,
-// system_windows.cpp on Windows. Only the platform includes this.
+// system_windows.cpp on Windows, system_web.cpp in the browser, and system_desktop.cpp for
+// what Linux and Windows share. Only the platform includes this.
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,5 +50,20 @@ class WindowSystemTrap {
 
 // Why no desktop could be had, for the fatal message.
 std::string UnreachableDesktop();
+
+// How the game's thread waits (the intro's and the key waits through Input::AwaitEvent, the
+// clock's sleep), the system's request to save, and the end of the session. On the desktops
+// the thread sleeps (system_desktop.cpp); in the browser every wait hands control back to the
+// page (system_web.cpp).
+
+// Up to `ms` for an event of the window system.
+void WaitForSystemEvent(int32_t ms);
+// For `ms`.
+void SleepFor(int32_t ms);
+// True once after the system asked for the saved files to be written while the game goes on
+// (the browser's page hidden or closed); never on the desktops.
+bool TakeSaveRequest();
+// The platform's session is over (the game has shut down): the browser's page says so.
+void SessionEnded();
 
 }  // namespace platform

@@ -21,13 +21,16 @@ class Worker {
   // Until the work is done (in the browser, by running it).
   void join();
 
+  struct State;  // each system's own (worker_desktop.cpp, worker_web.cpp)
+
  private:
-  struct State;
   std::unique_ptr<State> state_;
 };
 
-// Called by long work between its steps: in the browser, it hands the thread back to the game
-// once the worker's share of the time is spent; on the desktops it does nothing.
+// Called by long work between its steps. In the browser it hands the thread back: on a worker
+// to the game once the worker's share of the time is spent, on the game's own thread to the
+// page once the game has kept it for longer than a frame should take. On the desktops it does
+// nothing.
 void Cooperate();
 
 // Waits until done() holds, for a result that a worker hands over: in the browser by running

@@ -98,13 +98,18 @@ void Worker::join() {
 
 void Cooperate() {
   Scheduler& s = TheScheduler();
-  if (s.running == nullptr || page::Now() < s.sliceEnd) return;
+  if (s.running == nullptr) {
+    page::KeepResponsive();
+    return;
+  }
+  if (page::Now() < s.sliceEnd) return;
   Worker::State* state = s.running;
   emscripten_fiber_swap(&state->fiber, &s.game);
 }
 
+// The page goes on meanwhile: the workers have the time up to each of its frames.
 void RunWorkersUntil(const std::function<bool()>& done) {
-  while (!done() && !TheScheduler().live.empty()) page::RunWorkersUntil(page::Now() + kSliceMs);
+  while (!done() && !TheScheduler().live.empty()) page::AwaitFrame(-1);
 }
 
 unsigned HelperThreads() { return 1; }

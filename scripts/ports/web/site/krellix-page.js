@@ -37,7 +37,8 @@
   // browser lets it run from the first key press or click. Whatever the game plays goes
   // through a meter on its way out (the tests read it).
   const stats = window.krellixStats = {
-    frames: 0, firstFrame: null, frameTimes: [], audio: 'none', level: () => 0,
+    frames: 0, firstFrame: null, frameTimes: [], audio: 'none', level: () => 0, gameMs: 0,
+    workerMs: 0, ended: false,
   };
   let audio = null;
   try {
@@ -119,13 +120,16 @@
       errors += text;
       console.error(text);
     },
+    // The game ended by Escape on the title screen, or stopped at a fatal error.
+    krellixEnded: () => {
+      stats.ended = true;
+      document.getElementById('ended').hidden = false;
+      soundNote.hidden = true;
+    },
     onExit: (status) => {
-      if (status === 0) {
-        document.getElementById('ended').hidden = false;
-      } else {
-        failed.textContent = errors || `Krellix stopped (${status}).`;
-        failed.hidden = false;
-      }
+      if (status === 0) return;
+      failed.textContent = errors || `Krellix stopped (${status}).`;
+      failed.hidden = false;
       soundNote.hidden = true;
     },
     SDL2: audio ? {audioContext: audio} : undefined,

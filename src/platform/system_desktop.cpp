@@ -1,6 +1,6 @@
 #include <SDL.h>
 
-#include "platform/wait.h"
+#include "platform/system.h"
 
 namespace platform {
 
@@ -9,5 +9,7 @@ void WaitForSystemEvent(int32_t ms) { SDL_WaitEventTimeout(nullptr, ms); }
 void SleepFor(int32_t ms) { SDL_Delay(static_cast<uint32_t>(ms)); }
 
 bool TakeSaveRequest() { return false; }
+
+void SessionEnded() {}
 
 }  // namespace platform
