@@ -6,7 +6,8 @@ namespace platform {
 
 int32_t UnnamedDesktopDepth() { return 0; }
 
-WindowPixels::WindowPixels() = default;
+// Nothing is chosen, so nothing is put back.
+WindowPixels::WindowPixels() { set_ = false; }
 WindowPixels::~WindowPixels() = default;
 
 void CoverDisplay(SDL_Window*) {}

@@ -10,7 +10,7 @@ source "$here/env.sh"
 krellix_web_deps >&2
 src=$("$here/../fetch_sources.sh")
 
-key=$( (sed -n '/^packages=(/,/^)/p' "$here/../fetch_sources.sh"; emcc --version | head -1
+key=$( (sed -n '/^packages=(/,/^)/p' "$here/../fetch_sources.sh"; emcc --version | sed -n 1p
         cat "$here/build_libs.sh" "$here/libs/CMakeLists.txt") | sha256sum | cut -c1-16)
 prefix=$krellix_port_cache/web-$key
 if [[ -f "$prefix/.complete" ]]; then
