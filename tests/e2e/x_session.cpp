@@ -226,6 +226,10 @@ void XSession::StartGame(const std::string& audioDriver,
     env["WAYLAND_DISPLAY"] = wayland_;
     env["XDG_RUNTIME_DIR"] = folder_ + "/runtime";
     env["SDL_VIDEODRIVER"] = "wayland";
+    // SDL 2.26's Wayland driver and libwayland-client leave some of their own objects
+    // unreachable at exit, whatever the game does: the sanitizer build's leak check is off for
+    // this screen only. Its other checks stay on, and the X11 screens keep the leak check.
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
   } else {
     env["DISPLAY"] = display_;
   }
