@@ -2,7 +2,6 @@
 // the page (an await under ASYNCIFY) and lets the workers use the time before it; the page's
 // console stands for the standard error stream, and the canvas is the only window.
 #include <emscripten.h>
-
 #include <unistd.h>
 
 #include <algorithm>
