@@ -10,6 +10,12 @@ set -u
 source "$(cd "$(dirname "$0")/../support" && pwd)/quit.sh"
 program=$1
 command -v prlimit >/dev/null || { echo "skipped: no prlimit"; exit 77; }
+# The sanitizers' runtime reserves its shadow memory at start, far beyond any of these limits:
+# only the plain build can be tried like this.
+if ldd "$program" 2>/dev/null | grep -q 'libasan'; then
+  echo "skipped: a sanitizer build reserves more address space than the limits allow"
+  exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
