@@ -6,11 +6,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "bench.h"
 #include "busy_world.h"
 #include "platform/cpu_canvas.h"
+#include "platform/scaled_output.h"
 #include "platform/sdl_internals.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
@@ -95,19 +99,48 @@ BENCHMARK_CAPTURE(BM_FrameBackground, software, "software")
 
 }  // namespace
 
-// The CPU canvas's one full-window pass: the canvas scaled into the letterbox of a 1920 x 1080
-// screen (1440 x 1080), bilinear.
-void ScaleFigure(Run& run) {
+// The CPU canvas's one full-window pass: the canvas scaled into the letterbox of a screen
+// (1440 x 1080 of 1920 x 1080, 2880 x 2160 of 3840 x 2160), bilinear, whole on one thread;
+// and as the display does it, on the threads it takes for that size, whole and with a third
+// of the tiles changed.
+void ScaleFigure(Run& run, int32_t screenW, int32_t screenH) {
   platform::CpuCanvas canvas(1024, 768);
-  std::vector<uint32_t> window(1920 * 1080);
+  const int32_t w = screenH * 4 / 3, x = (screenW - w) / 2;
+  std::vector<uint32_t> window(size_t(screenW) * size_t(screenH));
   pixman_image_t* output =
-      pixman_image_create_bits(PIXMAN_x8r8g8b8, 1920, 1080, window.data(), 1920 * 4);
-  const int passes = run.quick ? 5 : 300;
-  const double start = CpuSeconds();
-  for (int i = 0; i < passes; ++i) canvas.ScaleInto(output, 240, 0, 1440, 1080);
-  const double ms = (CpuSeconds() - start) / passes * 1e3;
+      pixman_image_create_bits(PIXMAN_x8r8g8b8, screenW, screenH, window.data(), screenW * 4);
+  const int passes = run.quick ? 3 : 60;
+  auto time = [&](auto&& pass) {
+    pass();
+    const double cpu = CpuSeconds();
+    const int64_t wall = MonotonicNs();
+    for (int i = 0; i < passes; ++i) pass();
+    return std::pair{(CpuSeconds() - cpu) / passes * 1e3,
+                     double(MonotonicNs() - wall) / passes / 1e6};
+  };
+  const auto [whole, wholeWall] = time([&] { canvas.ScaleInto(output, x, 0, w, screenH); });
+  const int32_t threads =
+      platform::ScaleThreadsFor(int64_t{w} * screenH, int32_t(std::thread::hardware_concurrency()));
+  std::unique_ptr<platform::WorkCrew> crew =
+      threads > 1 ? std::make_unique<platform::WorkCrew>(threads - 1) : nullptr;
+  platform::ScaledOutput tiles(output, {x, 0, w, screenH}, 1024, 768,
+                               platform::CpuCanvas::kTileSize);
+  const auto [all, allWall] = time([&] {
+    tiles.Invalidate();
+    tiles.Redraw(canvas, crew.get());
+  });
+  platform::TileChanges third{32, 24, std::vector<uint8_t>(32 * 24)};
+  for (size_t i = 0; i < third.changed.size(); ++i) third.changed[i] = (i * 7919 % 3) == 0;
+  const auto [part, partWall] = time([&] {
+    tiles.Note(third);
+    tiles.Redraw(canvas, crew.get());
+  });
   pixman_image_unref(output);
-  std::printf("frame/cpu: scaling the canvas to 1440 x 1080 %.3f ms\n", ms);
+  std::printf(
+      "frame/cpu: scaling the canvas to %d x %d: whole on one thread %.3f ms; on %d threads "
+      "whole %.3f ms CPU (%.3f ms wall), a third of the tiles %.3f ms CPU (%.3f ms wall)\n",
+      w, screenH, whole, threads, all, allWall, part, partWall);
+  (void)wholeWall;
 }
 
 void FrameFigure(Run& run, const char* renderer, int windowW = 0, int windowH = 0) {
@@ -194,7 +227,8 @@ void FrameFigures(Run& run) {
   // of a 1920 x 1080 desktop as the game shows it there (the scaling pass included).
   FrameFigure(run, "cpu");
   FrameFigure(run, "cpu", 1920, 1080);
-  ScaleFigure(run);
+  ScaleFigure(run, 1920, 1080);
+  ScaleFigure(run, 3840, 2160);
 }
 
 }  // namespace bench

@@ -10,7 +10,7 @@
 # run as root.
 set -euo pipefail
 
-play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev
+play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libxext-dev
   libvorbis-dev libogg-dev libsamplerate0-dev libpixman-1-dev libx11-dev libgl1-mesa-dri
   libegl-mesa0)
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox

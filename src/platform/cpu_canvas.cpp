@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/draw.h"
@@ -204,26 +205,61 @@ void CpuCanvas::Clear() {
   }
 }
 
-std::vector<PixelRect> CpuCanvas::TakeChanged() {
-  std::vector<PixelRect> rects;
-  for (int32_t y = 0; y < height_;) {
-    if (changed_[static_cast<size_t>(y)].x0 >= changed_[static_cast<size_t>(y)].x1) {
-      ++y;
-      continue;
-    }
-    // A run of rows that changed, as wide as all of them.
-    int32_t x0 = width_, x1 = 0, y1 = y;
-    for (; y1 < height_; ++y1) {
-      Span& row = changed_[static_cast<size_t>(y1)];
-      if (row.x0 >= row.x1) break;
-      x0 = std::min(x0, row.x0);
-      x1 = std::max(x1, row.x1);
+uint32_t* CpuCanvas::WritablePixels() {
+  Mark(0, 0, width_, height_);
+  return pixels_.data();
+}
+
+const TileChanges& CpuCanvas::TakeChanges() {
+  const int32_t t = kTileSize;
+  changes_.tilesX = (width_ + t - 1) / t;
+  changes_.tilesY = (height_ + t - 1) / t;
+  changes_.changed.assign(static_cast<size_t>(changes_.tilesX) * size_t(changes_.tilesY), 0);
+  if (shown_.size() != pixels_.size()) {
+    shown_ = pixels_;
+    std::fill(changes_.changed.begin(), changes_.changed.end(), 1);
+    for (Span& row : changed_) row = {0, 0};
+    return changes_;
+  }
+  const auto w = static_cast<size_t>(width_);
+  for (int32_t ty = 0; ty < changes_.tilesY; ++ty) {
+    uint8_t* changed = &changes_.changed[static_cast<size_t>(ty) * size_t(changes_.tilesX)];
+    const int32_t y0 = ty * t, y1 = std::min(height_, y0 + t);
+    // Only the columns drawn or cleared in this band's rows can differ from the frame shown.
+    int32_t cx0 = 0, cx1 = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+      Span& row = changed_[static_cast<size_t>(y)];
+      Widen(cx0, cx1, row.x0, row.x1);
       row = {0, 0};
     }
-    rects.push_back({x0, y, x1 - x0, y1 - y});
-    y = y1;
+    if (cx0 >= cx1) continue;
+    const int32_t tx0 = cx0 / t, tx1 = (cx1 + t - 1) / t;
+    // Row by row across the tiles, each tile's pixels folded into one difference: a loop of
+    // fixed length for whole tiles, which the compiler turns into vector code.
+    for (int32_t y = y0; y < y1; ++y) {
+      const uint32_t* now = &pixels_[size_t(y) * w];
+      const uint32_t* before = &shown_[size_t(y) * w];
+      for (int32_t tx = tx0; tx < tx1; ++tx) {
+        if (changed[tx] != 0) continue;
+        const int32_t x0 = tx * t, x1 = std::min(width_, x0 + t);
+        uint32_t diff = 0;
+        if (x1 - x0 == kTileSize) {
+          for (int32_t i = 0; i < kTileSize; ++i) diff |= now[x0 + i] ^ before[x0 + i];
+        } else {
+          for (int32_t x = x0; x < x1; ++x) diff |= now[x] ^ before[x];
+        }
+        changed[tx] = diff != 0;
+      }
+    }
+    for (int32_t tx = tx0; tx < tx1; ++tx) {
+      if (changed[tx] == 0) continue;
+      const auto x0 = static_cast<size_t>(tx * t);
+      const size_t bytes = (std::min<size_t>(w, x0 + size_t(t)) - x0) * sizeof(uint32_t);
+      for (int32_t y = y0; y < y1; ++y)
+        std::memcpy(&shown_[size_t(y) * w + x0], &pixels_[size_t(y) * w + x0], bytes);
+    }
   }
-  return rects;
+  return changes_;
 }
 
 PixelRect CpuCanvas::Reach(PixelRect changed, int32_t w, int32_t h) const {

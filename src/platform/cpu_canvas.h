@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "platform/scaled_output.h"
 
 namespace platform {
 
@@ -73,7 +74,9 @@ class CpuCanvas {
                  const DrawState& state);
   // 0xFFRRGGBB row by row.
   std::vector<uint32_t> Read() const;
-  uint32_t* pixels() { return pixels_.data(); }  // 0x??RRGGBB row by row
+  const uint32_t* pixels() const { return pixels_.data(); }  // 0x??RRGGBB row by row
+  // For writing the pixels directly: the whole canvas then counts as drawn and changed.
+  uint32_t* WritablePixels();
   // Scales the canvas into the rectangle (x, y, w, h) of an output of pixels in the given
   // pixman format, bilinear when the sizes differ, a plain copy when they match.
   void ScaleInto(pixman_image_t* output, int32_t x, int32_t y, int32_t w, int32_t h);
@@ -82,10 +85,12 @@ class CpuCanvas {
   void ScaleInto(pixman_image_t* output, int32_t x, int32_t y, int32_t w, int32_t h,
                  PixelRect part);
 
-  // The rectangles of the canvas whose pixels may have changed since the last call (all of it
-  // at first), and forgets them: what the next present has to show again. Few and coarse: runs
-  // of rows, each as wide as what changed in them.
-  std::vector<PixelRect> TakeChanged();
+  // The kTileSize square tiles that changed since the last call (all of them at the first),
+  // and forgets them: what the next present has to show again. Only the tiles that drawing or
+  // clearing may have touched since then are compared with the frame shown before; a copy of
+  // that frame is kept to compare the next one with.
+  static constexpr int32_t kTileSize = 32;
+  const TileChanges& TakeChanges();
   // The part of a w x h scaled copy of the canvas whose samples reach into `changed`.
   PixelRect Reach(PixelRect changed, int32_t w, int32_t h) const;
 
@@ -103,6 +108,8 @@ class CpuCanvas {
   // not the whole canvas, and so need not clear or show the whole of it.
   std::vector<Span> inked_;
   std::vector<Span> changed_;
+  std::vector<uint32_t> shown_;  // as at the last TakeChanges
+  TileChanges changes_;
   pixman_image_t* image_ = nullptr;
   std::array<pixman_image_t*, 256> alphaMasks_{};  // by alpha, made on first use
 };

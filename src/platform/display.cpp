@@ -13,6 +13,7 @@
 #include "platform/fatal.h"
 #include "platform/frame_pacer.h"
 #include "platform/sdl_internals.h"
+#include "platform/shm_window.h"
 #include "platform/system.h"
 #include "platform/window_system.h"
 
@@ -50,6 +51,7 @@ void Destroy(DisplayInternals& in) {
   // Textures die with their renderer; the token tells the images' caches so.
   in.life.reset();
   in.font.reset();
+  in.shm.reset();  // before the window it shows in
   if (in.output != nullptr) pixman_image_unref(in.output);
   in.output = nullptr;
   in.shownSurface = nullptr;
@@ -125,10 +127,36 @@ pixman_format_code_t PixmanFormat(const SDL_Surface& surface) {
 
 }  // namespace
 
+// The changed tiles as rectangles of the canvas: each band's runs of changed tiles.
+std::vector<PixelRect> TileRects(const TileChanges& changes, const CpuCanvas& canvas) {
+  const int32_t t = CpuCanvas::kTileSize;
+  std::vector<PixelRect> rects;
+  for (int32_t ty = 0; ty < changes.tilesY; ++ty) {
+    const uint8_t* row = &changes.changed[static_cast<size_t>(ty) * size_t(changes.tilesX)];
+    for (int32_t tx = 0; tx < changes.tilesX;) {
+      if (row[tx] == 0) {
+        ++tx;
+        continue;
+      }
+      int32_t end = tx;
+      while (end < changes.tilesX && row[end] != 0) ++end;
+      const int32_t x0 = tx * t, y0 = ty * t;
+      rects.push_back({x0, y0, std::min(canvas.width(), end * t) - x0,
+                       std::min(canvas.height(), y0 + t) - y0});
+      tx = end;
+    }
+  }
+  return rects;
+}
+
 // Scales the CPU canvas into the window's own pixels and shows them; only the canvas's part
 // of the window is sent, the black bars once for each new window surface and each time the
 // window system has uncovered the window.
 void PresentCpu(DisplayInternals& in) {
+  if (in.shm) {
+    if (in.shm->Show(*in.cpu, in.cpu->TakeChanges())) return;
+    in.shm.reset();  // the window's own surface from now on
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(in.window);
   if (surface == nullptr) return;
   const bool fresh = in.uncovered || surface != in.shownSurface || in.output == nullptr ||
@@ -150,7 +178,7 @@ void PresentCpu(DisplayInternals& in) {
   // again (a fade's frames change a picture's rectangle and the footer); a new surface, or a
   // window the window system uncovered, whole.
   const bool whole = fresh;
-  const std::vector<PixelRect> changed = in.cpu->TakeChanged();
+  const std::vector<PixelRect> changed = TileRects(in.cpu->TakeChanges(), *in.cpu);
   std::vector<SDL_Rect> sent;
   if (in.output != nullptr && !whole) {
     for (const PixelRect& rect : changed) {
@@ -163,7 +191,7 @@ void PresentCpu(DisplayInternals& in) {
   } else {
     // A pixel format of its own: SDL converts.
     SDL_Surface* view =
-        SDL_CreateRGBSurfaceWithFormatFrom(in.cpu->pixels(), in.canvasWidth, in.canvasHeight, 32,
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(in.cpu->pixels()), in.canvasWidth, in.canvasHeight, 32,
                                            in.canvasWidth * 4, SDL_PIXELFORMAT_RGB888);
     if (view != nullptr) {
       SDL_BlitScaled(view, nullptr, surface, &dst);
@@ -358,7 +386,9 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
     CoverDisplay(in.window);
     SetWindowIcon(in.window);
     if (cpu) {
-      if (SDL_GetWindowSurface(in.window) == nullptr || WindowSystemTrap::Failed(in.window)) {
+      in.shm = ShmWindow::Open(in.window, width, height);
+      if (!in.shm &&
+          (SDL_GetWindowSurface(in.window) == nullptr || WindowSystemTrap::Failed(in.window))) {
         failed(name, std::string("no window surface (") + SDL_GetError() + ")");
         continue;
       }

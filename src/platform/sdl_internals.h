@@ -16,6 +16,7 @@
 namespace platform {
 
 class Clock;
+class ShmWindow;
 
 struct DisplayInternals {
   SDL_Window* window = nullptr;
@@ -23,6 +24,9 @@ struct DisplayInternals {
   SDL_Texture* canvas = nullptr;  // the render target between flips (SDL's renderers)
   // Or the canvas composed on the CPU and scaled into the window's own pixels.
   std::unique_ptr<CpuCanvas> cpu;
+  // Shown through shared-memory images of our own where the X server allows (null
+  // otherwise: through SDL's window surface).
+  std::unique_ptr<ShmWindow> shm;
   SDL_Surface* shownSurface = nullptr;  // the window surface that `output` wraps
   bool uncovered = true;  // the window system has shown parts of it that need sending again
   pixman_image_t* output = nullptr;

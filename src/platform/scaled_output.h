@@ -1,0 +1,100 @@
+// The CPU canvas scaled into an output's pixels (the window's own, or a shared-memory image that
+// the X server copies from), rewriting only what changed since that output last took the
+// canvas in: the canvas is compared with the frame shown before, tile by tile, and each output
+// keeps the tiles it still lacks. From one frame to the next most tiles stay as they were (the
+// background, the formation between its steps), so most of the scaling and of the copying to
+// the screen is saved, and the picture is the same as a whole scale would make it. Large
+// outputs are scaled by a few threads at once, each on rows of its own.
+#pragma once
+#include <pixman.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+class CpuCanvas;
+
+struct OutputRect {
+  int32_t x, y, w, h;
+};
+
+// Threads that share out the parts of one job with the caller; the caller waits for them all.
+class WorkCrew {
+ public:
+  explicit WorkCrew(int32_t helpers);
+  ~WorkCrew();
+  WorkCrew(const WorkCrew&) = delete;
+  WorkCrew& operator=(const WorkCrew&) = delete;
+  // The threads a job runs on, the caller's included.
+  int32_t size() const { return static_cast<int32_t>(threads_.size()) + 1; }
+  // Runs job(part, worker) for every part in [0, parts), each once; worker is the index of
+  // the thread (0 the caller's) in [0, size()).
+  void Run(int32_t parts, const std::function<void(int32_t, int32_t)>& job);
+
+ private:
+  void Serve(int32_t worker);
+  void Work(int32_t worker);
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int32_t, int32_t)>* job_ = nullptr;
+  int32_t parts_ = 0, next_ = 0, busy_ = 0;
+  uint64_t round_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// The threads worth scaling an output of this many pixels with: one per 1.5 million or so
+// (a 2880 x 2160 letterbox takes 4), at most `cores` - 1 and 8.
+int32_t ScaleThreadsFor(int64_t outputPixels, int32_t cores);
+
+// The tiles of a canvas that changed, row by row, 1 for changed.
+struct TileChanges {
+  int32_t tilesX = 0, tilesY = 0;
+  std::vector<uint8_t> changed;
+};
+
+// One output the canvas is shown in: its pixels in a pixman format, and the rectangle the
+// canvas is scaled into (bilinear, or copied when the sizes match).
+class ScaledOutput {
+ public:
+  // `pixels` is not owned and must outlive this; `to` lies within the output.
+  ScaledOutput(pixman_image_t* pixels, OutputRect to, int32_t canvasWidth, int32_t canvasHeight,
+               int32_t tileSize);
+  ~ScaledOutput();
+  ScaledOutput(const ScaledOutput&) = delete;
+  ScaledOutput& operator=(const ScaledOutput&) = delete;
+
+  // The whole canvas is to be scaled in again (the output's pixels were lost).
+  void Invalidate();
+  // Tiles that changed in the canvas since the last note.
+  void Note(const TileChanges& changes);
+  // Scales the tiles still lacking into the output, on the crew's threads when given; the
+  // output's rectangles that were rewritten, in its own coordinates.
+  std::vector<OutputRect> Redraw(CpuCanvas& canvas, WorkCrew* crew);
+  const OutputRect& to() const { return to_; }
+
+ private:
+  // The output pixels along one axis that sample canvas pixels [c0, c1) of `size`.
+  static void OutputSpan(int32_t c0, int32_t c1, int32_t size, int32_t outSize, int32_t& o0,
+                         int32_t& o1);
+  pixman_image_t* pixels_;
+  OutputRect to_;
+  int32_t canvasWidth_, canvasHeight_, tile_;
+  int32_t tilesX_, tilesY_;
+  std::vector<uint8_t> lacking_;
+  // Each worker composites through images of its own, so no pixman image is shared between
+  // threads.
+  struct Views {
+    pixman_image_t* source = nullptr;
+    pixman_image_t* target = nullptr;
+  };
+  std::vector<Views> views_;
+  uint32_t* viewedCanvas_ = nullptr;
+};
+
+}  // namespace platform

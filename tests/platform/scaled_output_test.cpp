@@ -1,0 +1,99 @@
+// Showing only what changed must show the same picture as scaling the whole canvas each frame.
+#include "platform/scaled_output.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "platform/cpu_canvas.h"
+
+namespace platform {
+namespace {
+
+struct Output {
+  Output(int32_t width, int32_t height)
+      : w(width),
+        h(height),
+        pixels(size_t(width) * size_t(height), 0),
+        image(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, pixels.data(), width * 4)) {}
+  ~Output() { pixman_image_unref(image); }
+  int32_t w, h;
+  std::vector<uint32_t> pixels;
+  pixman_image_t* image;
+};
+
+// A canvas changed a little each frame (a few pixels and small blocks, at random, some frames
+// not at all) and shown in two outputs in turn, as the window's two images are; each output,
+// when its turn comes, must hold exactly what a whole scale of the canvas makes. Sizes that
+// scale by a fraction, up and down, and at 1:1; with and without threads.
+TEST(ScaledOutput, RedrawingWhatChangedMakesTheWholePicture) {
+  struct Case {
+    int32_t canvasW, canvasH, outW, outH;
+    OutputRect to;
+    int32_t helpers;
+  };
+  for (const Case& c :
+       {Case{160, 96, 400, 250, {0, 5, 400, 240}, 0}, Case{160, 96, 420, 240, {10, 0, 400, 240}, 3},
+        Case{150, 90, 100, 60, {0, 0, 100, 60}, 2}, Case{160, 96, 170, 96, {5, 0, 160, 96}, 1}}) {
+    SCOPED_TRACE(::testing::Message() << c.canvasW << "x" << c.canvasH << " to " << c.to.w << "x"
+                                      << c.to.h << ", " << c.helpers << " helpers");
+    CpuCanvas canvas(c.canvasW, c.canvasH);
+    WorkCrew crew(c.helpers);
+    Output reference(c.outW, c.outH);
+    std::vector<std::unique_ptr<Output>> outputs;
+    std::vector<std::unique_ptr<ScaledOutput>> shown;
+    for (int i = 0; i < 2; ++i) {
+      outputs.push_back(std::make_unique<Output>(c.outW, c.outH));
+      shown.push_back(std::make_unique<ScaledOutput>(outputs.back()->image, c.to, c.canvasW,
+                                                     c.canvasH, CpuCanvas::kTileSize));
+    }
+    std::mt19937 random(7);
+    uint32_t* px = canvas.pixels();
+    for (int32_t i = 0; i < c.canvasW * c.canvasH; ++i) px[i] = uint32_t(random()) | 0xFF000000u;
+    for (int frame = 0; frame < 40; ++frame) {
+      const int edits = frame % 5 == 3 ? 0 : int(random() % 6);
+      for (int e = 0; e < edits; ++e) {
+        const int32_t x = int32_t(random() % uint32_t(c.canvasW));
+        const int32_t y = int32_t(random() % uint32_t(c.canvasH));
+        const int32_t size = e % 2 == 0 ? 1 : 9;
+        for (int32_t yy = y; yy < std::min(c.canvasH, y + size); ++yy)
+          for (int32_t xx = x; xx < std::min(c.canvasW, x + size); ++xx)
+            px[yy * c.canvasW + xx] = uint32_t(random()) | 0xFF000000u;
+      }
+      const TileChanges& changes = canvas.TakeChanges();
+      for (auto& s : shown) s->Note(changes);
+      const size_t turn = size_t(frame) % 2;
+      shown[turn]->Redraw(canvas, c.helpers > 0 ? &crew : nullptr);
+      canvas.ScaleInto(reference.image, c.to.x, c.to.y, c.to.w, c.to.h);
+      ASSERT_EQ(outputs[turn]->pixels, reference.pixels) << "frame " << frame;
+    }
+  }
+}
+
+// A pixel changed marks its own tile and no other; a frame that changed nothing marks none.
+TEST(ScaledOutput, ChangesAreFoundTileByTile) {
+  CpuCanvas canvas(100, 70);  // tiles of 32: 4 x 3, the last column and row narrower
+  auto marked = [](const TileChanges& c) {
+    return std::count(c.changed.begin(), c.changed.end(), 1);
+  };
+  EXPECT_EQ(marked(canvas.TakeChanges()), 12);  // the first frame: all of it
+  EXPECT_EQ(marked(canvas.TakeChanges()), 0);
+  for (auto [x, y, tile] :
+       {std::tuple{0, 0, 0}, {31, 31, 0}, {32, 0, 1}, {99, 69, 11}, {70, 40, 6}}) {
+    canvas.pixels()[y * 100 + x] ^= 0x10;
+    const TileChanges& changes = canvas.TakeChanges();
+    ASSERT_EQ(changes.tilesX, 4);
+    ASSERT_EQ(changes.tilesY, 3);
+    for (int32_t t = 0; t < 12; ++t)
+      EXPECT_EQ(changes.changed[size_t(t)], t == tile) << x << "," << y;
+  }
+  EXPECT_EQ(marked(canvas.TakeChanges()), 0);
+}
+
+}  // namespace
+}  // namespace platform
