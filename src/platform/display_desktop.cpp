@@ -9,7 +9,9 @@
 namespace platform {
 namespace {
 // A sleep can end a few tens of microseconds late: the last of a shown frame's wait is spun.
-constexpr int64_t kShownSpinUs = 300;
+// Paced by the timer, the wait after a present ends where the next frame's work begins: it
+// need not be precise to the microsecond, so it is not worth a spin.
+constexpr int64_t kShownSpinUs = 300, kWakeSpinUs = 0;
 }  // namespace
 
 // Borderless too: a window manager may show the window with its frame and title bar for a
@@ -33,7 +35,8 @@ void ShowFrame(DisplayInternals& in, const Clock& clock, int32_t sync, bool pace
   if (paced) WaitUntil(clock, in.pacer.BeforePresent(clock.MicroSecs()), kShownSpinUs);
   PresentFrame(in);
   if (paced) {
-    WaitUntil(clock, in.pacer.AfterPresent(clock.MicroSecs()), kShownSpinUs);
+    const int64_t spinUs = in.pacer.vsync() ? kShownSpinUs : kWakeSpinUs;
+    WaitUntil(clock, in.pacer.AfterPresent(clock.MicroSecs()), spinUs);
     if (in.vsync && !in.pacer.vsync()) {
       // Vertical sync does not hold the presents back: the pacer's timer has taken over.
       SetPresentWaits(in, false);

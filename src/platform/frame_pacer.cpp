@@ -9,6 +9,10 @@ constexpr int64_t kEarlyNumerator = 3, kEarlyDenominator = 4;
 // A driver may queue a frame or two before it blocks; more than that in a row means vertical
 // sync does not pace us, and the timer takes over.
 constexpr int32_t kEarlyReturnsBeforeTimer = 3;
+// The frames whose work sets the lead, and the time allowed over the second longest of them
+// (the longest alone may be a moment the system took the processor away).
+constexpr size_t kWorkKept = 16;
+constexpr int64_t kLeadMarginUs = 1000;
 }  // namespace
 
 std::vector<DisplayMode> CanvasModes(const std::vector<DisplayMode>& desktops, int32_t canvasWidth,
@@ -37,10 +41,29 @@ void FramePacer::Start(int32_t hertz, bool vsync) {
   deadlineUs_ = -1;
   lastShownUs_ = -1;
   earlyReturns_ = 0;
+  wokeUs_ = -1;
+  workUs_.clear();
+  nextWork_ = 0;
+}
+
+int64_t FramePacer::LeadUs() const {
+  if (workUs_.empty()) return periodUs_;
+  std::vector<int64_t> sorted = workUs_;
+  std::sort(sorted.begin(), sorted.end());
+  const int64_t work = sorted[sorted.size() >= 2 ? sorted.size() - 2 : 0];
+  return std::min(periodUs_, work + kLeadMarginUs);
 }
 
 int64_t FramePacer::BeforePresent(int64_t nowUs) {
   if (vsync_) return nowUs;
+  if (wokeUs_ >= 0) {
+    const int64_t work = std::max<int64_t>(0, nowUs - wokeUs_);
+    if (workUs_.size() < kWorkKept)
+      workUs_.push_back(work);
+    else
+      workUs_[nextWork_] = work;
+    nextWork_ = (nextWork_ + 1) % kWorkKept;
+  }
   // A frame late by more than a whole period starts a new schedule rather than rushing the
   // next ones to catch up.
   if (deadlineUs_ < 0 || nowUs - deadlineUs_ > periodUs_) deadlineUs_ = nowUs;
@@ -50,7 +73,8 @@ int64_t FramePacer::BeforePresent(int64_t nowUs) {
 int64_t FramePacer::AfterPresent(int64_t nowUs) {
   if (!vsync_) {
     deadlineUs_ += periodUs_;
-    return nowUs;
+    wokeUs_ = std::max(nowUs, deadlineUs_ - LeadUs());
+    return wokeUs_;
   }
   if (lastShownUs_ >= 0 &&
       (nowUs - lastShownUs_) * kEarlyDenominator < periodUs_ * kEarlyNumerator) {

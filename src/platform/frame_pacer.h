@@ -1,6 +1,9 @@
 // When to show the next frame at a chosen rate, from microsecond readings alone (so it can
 // be checked without a display): a deadline schedule for timer pacing, and a watch on vertical
 // sync that waits out the period when a present comes back early, as on virtual displays.
+// Paced by the timer, the wait comes after a present, up to the time that the work of a frame
+// (its logic ticks, reading the keys, and its drawing) needs before the next deadline: so a
+// key is read as late as can be before the picture that shows it, not a period earlier.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -35,15 +38,20 @@ class FramePacer {
   int64_t BeforePresent(int64_t nowUs);
   // The time to wait for after the present came back at nowUs.
   int64_t AfterPresent(int64_t nowUs);
+  // Timer: how long before a deadline the next frame's work starts.
+  int64_t LeadUs() const;
   bool vsync() const { return vsync_; }
   int64_t periodUs() const { return periodUs_; }
 
  private:
   int64_t periodUs_ = 16667;
   bool vsync_ = false;
-  int64_t deadlineUs_ = -1;   // timer: when the next frame may be shown
-  int64_t lastShownUs_ = -1;  // vsync: when the last present came back (or was waited out)
-  int32_t earlyReturns_ = 0;  // vsync: presents in a row that came back well inside a period
+  int64_t deadlineUs_ = -1;      // timer: when the next frame may be shown
+  int64_t lastShownUs_ = -1;     // vsync: when the last present came back (or was waited out)
+  int32_t earlyReturns_ = 0;     // vsync: presents in a row that came back well inside a period
+  int64_t wokeUs_ = -1;          // timer: when the wait after the last present ended
+  std::vector<int64_t> workUs_;  // timer: the last frames' work, from the wait to the present
+  size_t nextWork_ = 0;
 };
 
 }  // namespace platform

@@ -48,26 +48,58 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Runs frames of the given work on a timer-paced pacer: each frame's work starts when the wait
+// after the last present ends, and is shown when both the work and the wait before the present
+// are done. When each frame was shown, and when its work began.
+struct PacedFrames {
+  std::vector<int64_t> shown, began;
+};
+PacedFrames RunPaced(FramePacer& pacer, int64_t now, const std::vector<int64_t>& works) {
+  PacedFrames frames;
+  for (int64_t work : works) {
+    frames.began.push_back(now);
+    now += work;
+    now = std::max(now, pacer.BeforePresent(now));
+    frames.shown.push_back(now);
+    now = std::max(now, pacer.AfterPresent(now));
+  }
+  return frames;
+}
+
 TEST(FramePacer, TimerKeepsADeadlineScheduleAndNeverRushes) {
   FramePacer pacer;
   pacer.Start(75, false);
   EXPECT_EQ(pacer.periodUs(), 13334);  // rounded up, never faster than 75 a second
-  int64_t now = 1000;
-  std::vector<int64_t> shown;
   // Frames that take 2 ms, then one of 20 ms, then 2 ms again, then one very late.
-  for (int64_t work : {2000, 2000, 2000, 20000, 2000, 2000, 50000, 2000}) {
-    now += work;
-    now = std::max(now, pacer.BeforePresent(now));
-    shown.push_back(now);
-    now = std::max(now, pacer.AfterPresent(now));
-  }
+  const PacedFrames f = RunPaced(pacer, 1000, {2000, 2000, 2000, 20000, 2000, 2000, 50000, 2000});
   const int64_t p = 13334;
-  // On the schedule from the first frame; the 20 ms frame is shown late and the next one
-  // takes up the schedule again; a frame more than a period late starts a new schedule.
-  const std::vector<int64_t> expected = {
-      3000,         3000 + p,     3000 + 2 * p,         3000 + 2 * p + 20000,
-      3000 + 4 * p, 3000 + 5 * p, 3000 + 5 * p + 50000, 3000 + 6 * p + 50000};
-  EXPECT_EQ(shown, expected);
+  // On the schedule from the first frame; a frame more than a period late starts a new one.
+  const std::vector<int64_t> expected = {3000,          3000 + p,      3000 + 2 * p,
+                                         3 * p + 20000, 4 * p + 20000, 5 * p + 20000,
+                                         6 * p + 67000, 7 * p + 67000};
+  EXPECT_EQ(f.shown, expected);
+}
+
+TEST(FramePacer, TimerWaitsBeforeAFrameIsMadeNotBeforeItIsShown) {
+  FramePacer pacer;
+  pacer.Start(60, false);
+  const int64_t p = pacer.periodUs();
+  // Work of 3 to 4 ms a frame, and now and then a frame the system held up for 9 ms.
+  std::vector<int64_t> works;
+  for (int i = 0; i < 60; ++i) works.push_back(i % 20 == 7 ? 9000 : 3000 + (i % 3) * 500);
+  const PacedFrames f = RunPaced(pacer, 0, works);
+  for (size_t i = 3; i < works.size(); ++i) {
+    const bool heldUp = works[i] == 9000;
+    // Every frame on the beat; one held up is late by what it ran over the lead, and the
+    // next is on the beat again...
+    EXPECT_EQ(f.shown[i], f.shown[2] + int64_t(i - 2) * p + (heldUp ? 4000 : 0)) << i;
+    // ...its work begun no earlier than the longest usual work and the margin before it is
+    // shown: the wait is spent before the keys are read, not after the frame is made.
+    if (!heldUp) {
+      EXPECT_LE(f.shown[i] - f.began[i], 4000 + 1000) << i;
+    }
+  }
+  EXPECT_EQ(pacer.LeadUs(), 5000);
 }
 
 TEST(FramePacer, VsyncThatHoldsIsLeftAlone) {
