@@ -8,6 +8,7 @@
 namespace platform {
 namespace {
 constexpr int32_t kJoinPixels = 64;
+constexpr int32_t kStripRows = 32;
 }  // namespace
 
 WorkCrew::WorkCrew(int32_t helpers) {
@@ -87,11 +88,13 @@ ScaledOutput::ScaledOutput(pixman_image_t* pixels, OutputRect to, int32_t canvas
       tilesY_((canvasHeight + tileSize - 1) / tileSize),
       lacking_(static_cast<size_t>(tilesX_) * static_cast<size_t>(tilesY_), 1) {}
 
-ScaledOutput::~ScaledOutput() {
-  for (Views& v : views_) {
-    if (v.source != nullptr) pixman_image_unref(v.source);
-    if (v.target != nullptr) pixman_image_unref(v.target);
-  }
+ScaledOutput::~ScaledOutput() { FreeViews(); }
+
+void ScaledOutput::FreeViews() {
+  for (Views& v : views_)
+    for (pixman_image_t* image : {v.source, v.target, v.stripImage})
+      if (image != nullptr) pixman_image_unref(image);
+  views_.clear();
 }
 
 void ScaledOutput::Invalidate() { std::fill(lacking_.begin(), lacking_.end(), 1); }
@@ -199,11 +202,8 @@ std::vector<OutputRect> ScaledOutput::Redraw(CpuCanvas& canvas, WorkCrew* crew) 
   // pixman only reads the canvas through these views.
   uint32_t* data = const_cast<uint32_t*>(canvas.pixels());
   if (data != viewedCanvas_ || views_.size() < size_t(workers)) {
-    for (Views& v : views_) {
-      if (v.source != nullptr) pixman_image_unref(v.source);
-      if (v.target != nullptr) pixman_image_unref(v.target);
-    }
-    views_.assign(size_t(workers), {});
+    FreeViews();
+    views_.resize(size_t(workers));
     viewedCanvas_ = data;
     const bool scaled = to_.w != canvasWidth_ || to_.h != canvasHeight_;
     for (Views& v : views_) {
@@ -213,6 +213,12 @@ std::vector<OutputRect> ScaledOutput::Redraw(CpuCanvas& canvas, WorkCrew* crew) 
           pixman_image_get_format(pixels_), pixman_image_get_width(pixels_),
           pixman_image_get_height(pixels_), pixman_image_get_data(pixels_),
           pixman_image_get_stride(pixels_));
+      const pixman_format_code_t format = pixman_image_get_format(pixels_);
+      if (format != PIXMAN_x8r8g8b8 && format != PIXMAN_a8r8g8b8) {
+        v.strip.resize(size_t(to_.w) * kStripRows);
+        v.stripImage =
+            pixman_image_create_bits(PIXMAN_x8r8g8b8, to_.w, kStripRows, v.strip.data(), to_.w * 4);
+      }
       if (v.source == nullptr || !scaled) continue;
       pixman_transform_t t;
       pixman_transform_init_scale(&t, pixman_double_to_fixed(double(canvasWidth_) / to_.w),
@@ -227,8 +233,18 @@ std::vector<OutputRect> ScaledOutput::Redraw(CpuCanvas& canvas, WorkCrew* crew) 
     if (v.source == nullptr || v.target == nullptr) return;
     for (size_t i = groups[size_t(group)]; i < groups[size_t(group) + 1]; ++i) {
       const OutputRect& p = slices[i];
-      pixman_image_composite32(PIXMAN_OP_SRC, v.source, nullptr, v.target, p.x, p.y, 0, 0,
-                               to_.x + p.x, to_.y + p.y, p.w, p.h);
+      if (v.stripImage == nullptr) {
+        pixman_image_composite32(PIXMAN_OP_SRC, v.source, nullptr, v.target, p.x, p.y, 0, 0,
+                                 to_.x + p.x, to_.y + p.y, p.w, p.h);
+        continue;
+      }
+      for (int32_t y = p.y; y < p.y + p.h; y += kStripRows) {
+        const int32_t rows = std::min(kStripRows, p.y + p.h - y);
+        pixman_image_composite32(PIXMAN_OP_SRC, v.source, nullptr, v.stripImage, p.x, y, 0, 0, 0, 0,
+                                 p.w, rows);
+        pixman_image_composite32(PIXMAN_OP_SRC, v.stripImage, nullptr, v.target, 0, 0, 0, 0,
+                                 to_.x + p.x, to_.y + y, p.w, rows);
+      }
     }
   };
   const auto parts = static_cast<int32_t>(groups.size() - 1);

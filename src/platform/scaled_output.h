@@ -89,10 +89,16 @@ class ScaledOutput {
   std::vector<uint8_t> lacking_;
   // Each worker composites through images of its own, so no pixman image is shared between
   // threads.
+  // An output of another layout than the canvas's (16 or 30 bits) is scaled into strips of
+  // the canvas's layout first and converted from there: pixman's fast bilinear passes write
+  // 32-bit pixels only.
   struct Views {
     pixman_image_t* source = nullptr;
     pixman_image_t* target = nullptr;
+    std::vector<uint32_t> strip;
+    pixman_image_t* stripImage = nullptr;  // null when the output takes the canvas's layout
   };
+  void FreeViews();
   std::vector<Views> views_;
   uint32_t* viewedCanvas_ = nullptr;
 };

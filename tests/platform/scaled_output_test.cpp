@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/cpu_canvas.h"
@@ -16,13 +18,12 @@ namespace platform {
 namespace {
 
 struct Output {
-  Output(int32_t width, int32_t height)
-      : w(width),
-        h(height),
-        pixels(size_t(width) * size_t(height), 0),
-        image(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, pixels.data(), width * 4)) {}
+  Output(int32_t width, int32_t height, pixman_format_code_t format)
+      : stride((width * PIXMAN_FORMAT_BPP(format) / 8 + 3) / 4 * 4),
+        pixels(size_t(stride / 4) * size_t(height), 0),
+        image(pixman_image_create_bits(format, width, height, pixels.data(), stride)) {}
   ~Output() { pixman_image_unref(image); }
-  int32_t w, h;
+  int32_t stride;
   std::vector<uint32_t> pixels;
   pixman_image_t* image;
 };
@@ -30,25 +31,29 @@ struct Output {
 // A canvas changed a little each frame (a few pixels and small blocks, at random, some frames
 // not at all) and shown in two outputs in turn, as the window's two images are; each output,
 // when its turn comes, must hold exactly what a whole scale of the canvas makes. Sizes that
-// scale by a fraction, up and down, and at 1:1; with and without threads.
+// scale by a fraction, up and down, and at 1:1; with and without threads; a 16-bit output,
+// against a whole scale by the same path and within a step of each colour of a direct one.
 TEST(ScaledOutput, RedrawingWhatChangedMakesTheWholePicture) {
   struct Case {
     int32_t canvasW, canvasH, outW, outH;
     OutputRect to;
     int32_t helpers;
+    pixman_format_code_t format = PIXMAN_x8r8g8b8;
   };
   for (const Case& c :
        {Case{160, 96, 400, 250, {0, 5, 400, 240}, 0}, Case{160, 96, 420, 240, {10, 0, 400, 240}, 3},
-        Case{150, 90, 100, 60, {0, 0, 100, 60}, 2}, Case{160, 96, 170, 96, {5, 0, 160, 96}, 1}}) {
+        Case{150, 90, 100, 60, {0, 0, 100, 60}, 2}, Case{160, 96, 170, 96, {5, 0, 160, 96}, 1},
+        Case{160, 96, 400, 250, {0, 5, 400, 240}, 2, PIXMAN_r5g6b5}}) {
     SCOPED_TRACE(::testing::Message() << c.canvasW << "x" << c.canvasH << " to " << c.to.w << "x"
                                       << c.to.h << ", " << c.helpers << " helpers");
     CpuCanvas canvas(c.canvasW, c.canvasH);
     WorkCrew crew(c.helpers);
-    Output reference(c.outW, c.outH);
+    Output reference(c.outW, c.outH, c.format);
+    const bool wide = c.format == PIXMAN_x8r8g8b8;
     std::vector<std::unique_ptr<Output>> outputs;
     std::vector<std::unique_ptr<ScaledOutput>> shown;
     for (int i = 0; i < 2; ++i) {
-      outputs.push_back(std::make_unique<Output>(c.outW, c.outH));
+      outputs.push_back(std::make_unique<Output>(c.outW, c.outH, c.format));
       shown.push_back(std::make_unique<ScaledOutput>(outputs.back()->image, c.to, c.canvasW,
                                                      c.canvasH, CpuCanvas::kTileSize));
     }
@@ -69,9 +74,22 @@ TEST(ScaledOutput, RedrawingWhatChangedMakesTheWholePicture) {
       for (auto& s : shown) s->Note(changes);
       const size_t turn = size_t(frame) % 2;
       shown[turn]->Redraw(canvas, c.helpers > 0 ? &crew : nullptr);
-      canvas.ScaleInto(reference.image, c.to.x, c.to.y, c.to.w, c.to.h);
+      if (wide) {
+        canvas.ScaleInto(reference.image, c.to.x, c.to.y, c.to.w, c.to.h);
+      } else {
+        ScaledOutput whole(reference.image, c.to, c.canvasW, c.canvasH, CpuCanvas::kTileSize);
+        whole.Redraw(canvas, nullptr);
+      }
       ASSERT_EQ(outputs[turn]->pixels, reference.pixels) << "frame " << frame;
     }
+    if (wide) continue;
+    Output direct(c.outW, c.outH, c.format);
+    canvas.ScaleInto(direct.image, c.to.x, c.to.y, c.to.w, c.to.h);
+    const auto* a = reinterpret_cast<const uint16_t*>(direct.pixels.data());
+    const auto* b = reinterpret_cast<const uint16_t*>(reference.pixels.data());
+    for (size_t i = 0; i < size_t(c.outW) * size_t(c.outH); ++i)
+      for (auto [shift, mask] : {std::pair{0, 31}, {5, 63}, {11, 31}})
+        ASSERT_LE(std::abs(((a[i] >> shift) & mask) - ((b[i] >> shift) & mask)), 1) << i;
   }
 }
 
