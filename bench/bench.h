@@ -35,6 +35,7 @@ void MixFigure(Run& run);
 void StartupFigures(Run& run);
 void PacingFigure(Run& run);
 void ProcessFigures(Run& run);
+void DisplayFigures(Run& run);
 
 // The start-up figure's own process (see startup_figure.cpp).
 int StartupChild(int64_t execNs, int64_t skipMs);

@@ -7,6 +7,8 @@
 //   startup  start-up and peak memory of a fresh process
 //   pacing   frames paced by the timer against their period
 //   process  the real program on an X server: CPU, memory, first frame, against a peer game
+//   display  frames as the X server sees them and the CPU with the X server's, at several
+//            sizes and depths, against a peer game; the key to the picture
 // --only=<figure> runs one; --game=<path> measures another build in the process figures; --quick
 // runs everything once, briefly, so CI keeps the benchmarks from rotting.
 #include <benchmark/benchmark.h>
@@ -80,10 +82,11 @@ int main(int argc, char** argv) {
     const char* name;
     void (*measure)(bench::Run&);
   };
-  const Entry figures[] = {{"frame", bench::FrameFigures},  {"fade", bench::FadeFigures},
-                           {"tick", bench::TickFigure},     {"replay", bench::ReplayFigure},
-                           {"mix", bench::MixFigure},       {"startup", bench::StartupFigures},
-                           {"pacing", bench::PacingFigure}, {"process", bench::ProcessFigures}};
+  const Entry figures[] = {{"frame", bench::FrameFigures},   {"fade", bench::FadeFigures},
+                           {"tick", bench::TickFigure},      {"replay", bench::ReplayFigure},
+                           {"mix", bench::MixFigure},        {"startup", bench::StartupFigures},
+                           {"pacing", bench::PacingFigure},  {"process", bench::ProcessFigures},
+                           {"display", bench::DisplayFigures}};
   for (const Entry& e : figures)
     if (only.empty() || only == e.name) e.measure(run);
   std::printf("\n%-34s %12s %10s %10s  %s\n", "figure", "value", "ratio", "target", "met");

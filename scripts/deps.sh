@@ -13,9 +13,9 @@ set -euo pipefail
 play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libxext-dev
   libvorbis-dev libogg-dev libsamplerate0-dev libpixman-1-dev libx11-dev libgl1-mesa-dri
   libegl-mesa0)
-test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
-  weston imagemagick x11-utils clang libclang-rt-14-dev clang-format sox desktop-file-utils
-  appstream)
+test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
+  xvfb xauth xdotool openbox weston imagemagick x11-utils clang libclang-rt-14-dev clang-format
+  sox desktop-file-utils appstream)
 bench_packages=("${test_packages[@]}" starfighter)
 windows_packages=("${test_packages[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   mingw-w64-tools dpkg-dev xz-utils bzip2 wine wine64)
