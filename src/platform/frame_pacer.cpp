@@ -9,8 +9,10 @@ constexpr int64_t kEarlyNumerator = 3, kEarlyDenominator = 4;
 // A driver may queue a frame or two before it blocks; more than that in a row means vertical
 // sync does not pace us, and the timer takes over.
 constexpr int32_t kEarlyReturnsBeforeTimer = 3;
-// The frames whose work sets the lead, and the time allowed over the second longest of them
-// (the longest alone may be a moment the system took the processor away).
+// The frames whose work sets the lead, and the time allowed over the work that three in four
+// of them took: the longest are moments the system gave the processor to others, and a frame
+// that runs over the lead by a few milliseconds is late by that much only, its next one on
+// the beat again.
 constexpr size_t kWorkKept = 16;
 constexpr int64_t kLeadMarginUs = 1000;
 }  // namespace
@@ -50,7 +52,7 @@ int64_t FramePacer::LeadUs() const {
   if (workUs_.empty()) return periodUs_;
   std::vector<int64_t> sorted = workUs_;
   std::sort(sorted.begin(), sorted.end());
-  const int64_t work = sorted[sorted.size() >= 2 ? sorted.size() - 2 : 0];
+  const int64_t work = sorted[sorted.size() * 3 / 4];
   return std::min(periodUs_, work + kLeadMarginUs);
 }
 
