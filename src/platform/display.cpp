@@ -28,6 +28,9 @@ Display* g_openDisplay = nullptr;
 
 // What the window system has uncovered or resized is sent again whole, bars included, with the
 // next frame shown: an X server may fill it with anything meanwhile (a mode change does).
+// Through the shared-memory images it is shown again at once: between frames (in the intro's
+// waits, say) nobody would show it until the next frame. This runs inside SDL's event pump,
+// which runs between frames, so the canvas then holds a whole one.
 int NoteExposure(void* data, SDL_Event* event) {
   auto& in = *static_cast<DisplayInternals*>(data);
   if (event->type != SDL_WINDOWEVENT || in.window == nullptr ||
@@ -39,6 +42,7 @@ int NoteExposure(void* data, SDL_Event* event) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       in.uncovered = true;
+      if (in.shm && in.cpu) in.shm->Repaint(*in.cpu);
       break;
     default:
       break;

@@ -26,6 +26,9 @@ class ShmWindow {
   // Scales what changed of the canvas into the free image and sends it to the server; false
   // when the images could not be had (the caller shows the frame another way).
   virtual bool Show(CpuCanvas& canvas, const TileChanges& changes) = 0;
+  // Shows the canvas whole again, at the window's size as it is now: for a window that lost
+  // its pixels or changed its size while the game waits between frames (the intro does).
+  virtual void Repaint(CpuCanvas& canvas) = 0;
 };
 
 }  // namespace platform

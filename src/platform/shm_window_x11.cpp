@@ -91,6 +91,21 @@ class X11ShmWindow final : public ShmWindow {
     return gc_ != nullptr && MakeBuffers();
   }
 
+  void Repaint(CpuCanvas& canvas) override {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, window_, &attributes) != 0 &&
+        (attributes.width != width_ || attributes.height != height_)) {
+      width_ = attributes.width;
+      height_ = attributes.height;
+      resized_ = true;
+    }
+    for (Buffer& b : buffers_) {
+      if (b.output) b.output->Invalidate();
+      b.whole = true;
+    }
+    Show(canvas, TileChanges{});
+  }
+
   bool Show(CpuCanvas& canvas, const TileChanges& changes) override {
     Pump();
     if (resized_) {
