@@ -16,8 +16,9 @@ struct Figure {
 };
 
 struct Run {
-  bool quick = false;  // everything once, briefly (CI keeps the benchmarks from rotting)
-  std::string game;    // --game=<path>: another build of the game for the process figures
+  bool quick = false;   // everything once, briefly (CI keeps the benchmarks from rotting)
+  std::string game;     // --game=<path>: another build of the game for the process figures
+  std::string screens;  // --screens=1920x1080x24,...: the display figure's screens only
   std::vector<Figure> figures;
   void Add(Figure f) { figures.push_back(std::move(f)); }
 };

@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
       run.game = argv[i] + 7;
       continue;
     }
+    if (std::strncmp(argv[i], "--screens=", 10) == 0) {
+      run.screens = argv[i] + 10;
+      continue;
+    }
     if (std::strncmp(argv[i], "--only=", 7) == 0) {
       only = argv[i] + 7;
       continue;

@@ -218,10 +218,21 @@ double Percentile(std::vector<double> v, int percent) {
 }  // namespace
 
 void DisplayFigures(Run& run) {
-  const std::vector<Screen> screens =
+  std::vector<Screen> screens =
       run.quick ? std::vector<Screen>{{1920, 1080, 24}}
                 : std::vector<Screen>{{1280, 720, 24},  {1920, 1080, 24}, {3840, 2160, 24},
                                       {1920, 1080, 16}, {3840, 2160, 16}, {7680, 4320, 24}};
+  if (!run.screens.empty()) {
+    screens.clear();
+    for (size_t at = 0; at < run.screens.size();) {
+      const size_t end = std::min(run.screens.find(',', at), run.screens.size());
+      Screen s{};
+      if (std::sscanf(run.screens.substr(at, end - at).c_str(), "%dx%dx%d", &s.w, &s.h, &s.depth) ==
+          3)
+        screens.push_back(s);
+      at = end + 1;
+    }
+  }
   const double seconds = run.quick ? 1.0 : 10.0;
   const int rounds = run.quick ? 1 : 3;
   const std::string game = run.game.empty() ? KRELLIX_GAME_BINARY : run.game;

@@ -180,21 +180,28 @@ bool MakePeerFullScreen(const XServer& x, const std::string& binary, const std::
       Spawn({binary}, {{"DISPLAY", x.name()}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", home}}, home,
             home + "/setup.log");
   const std::string window = WindowOf(x, pid);
+  const std::string size = std::to_string(x.width()) + "x" + std::to_string(x.height());
+  auto covers = [&] {
+    const std::string ids =
+        x.Tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+    for (size_t at = 0; at < ids.size();) {
+      const size_t end = ids.find('\n', at);
+      const std::string id = ids.substr(at, end - at);
+      if (x.Tool({"xdotool", "getwindowgeometry", id}).find(size) != std::string::npos) return true;
+      at = end == std::string::npos ? ids.size() : end + 1;
+    }
+    return false;
+  };
   bool full = false;
-  if (!window.empty()) {
+  // On a busy machine the key can come before the peer reads keys: it is pressed again when
+  // nothing has changed after a few seconds.
+  for (int press = 0; press < 2 && !window.empty() && !full; ++press) {
     x.Tool({"xdotool", "windowactivate", "--sync", window});
     SleepMs(500);
     x.Tool({"xdotool", "key", "F11"});
-    SleepMs(1500);
-    const std::string ids =
-        x.Tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
-    for (size_t at = 0; at < ids.size() && !full;) {
-      const size_t end = ids.find('\n', at);
-      const std::string id = ids.substr(at, end - at);
-      full = x.Tool({"xdotool", "getwindowgeometry", id})
-                 .find(std::to_string(x.width()) + "x" + std::to_string(x.height())) !=
-             std::string::npos;
-      at = end == std::string::npos ? ids.size() : end + 1;
+    for (int i = 0; i < 10 && !full; ++i) {
+      SleepMs(500);
+      full = covers();
     }
   }
   Stop(pid);
