@@ -86,10 +86,10 @@ int main(int argc, char** argv) {
     const char* name;
     void (*measure)(bench::Run&);
   };
-  const Entry figures[] = {{"frame", bench::FrameFigures},   {"fade", bench::FadeFigures},
-                           {"tick", bench::TickFigure},      {"replay", bench::ReplayFigure},
-                           {"mix", bench::MixFigure},        {"startup", bench::StartupFigures},
-                           {"pacing", bench::PacingFigure},  {"process", bench::ProcessFigures},
+  const Entry figures[] = {{"frame", bench::FrameFigures},    {"fade", bench::FadeFigures},
+                           {"tick", bench::TickFigure},       {"replay", bench::ReplayFigure},
+                           {"mix", bench::MixFigure},         {"startup", bench::StartupFigures},
+                           {"pacing", bench::PacingFigure},   {"process", bench::ProcessFigures},
                            {"display", bench::DisplayFigures}};
   for (const Entry& e : figures)
     if (only.empty() || only == e.name) e.measure(run);

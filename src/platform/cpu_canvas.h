@@ -75,7 +75,8 @@ class CpuCanvas {
   // 0xFFRRGGBB row by row.
   std::vector<uint32_t> Read() const;
   const uint32_t* pixels() const { return pixels_.data(); }  // 0x??RRGGBB row by row
-  // For writing the pixels directly: the whole canvas then counts as drawn and changed.
+  // For writing the pixels directly, until the next TakeChanges: the whole canvas then counts
+  // as drawn and changed.
   uint32_t* WritablePixels();
   // Scales the canvas into the rectangle (x, y, w, h) of an output of pixels in the given
   // pixman format, bilinear when the sizes differ, a plain copy when they match.

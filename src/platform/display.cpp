@@ -145,8 +145,8 @@ std::vector<PixelRect> TileRects(const TileChanges& changes, const CpuCanvas& ca
       int32_t end = tx;
       while (end < changes.tilesX && row[end] != 0) ++end;
       const int32_t x0 = tx * t, y0 = ty * t;
-      rects.push_back({x0, y0, std::min(canvas.width(), end * t) - x0,
-                       std::min(canvas.height(), y0 + t) - y0});
+      rects.push_back(
+          {x0, y0, std::min(canvas.width(), end * t) - x0, std::min(canvas.height(), y0 + t) - y0});
       tx = end;
     }
   }
@@ -194,9 +194,9 @@ void PresentCpu(DisplayInternals& in) {
     in.cpu->ScaleInto(in.output, dst.x, dst.y, dst.w, dst.h);
   } else {
     // A pixel format of its own: SDL converts.
-    SDL_Surface* view =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(in.cpu->pixels()), in.canvasWidth, in.canvasHeight, 32,
-                                           in.canvasWidth * 4, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(in.cpu->pixels()), in.canvasWidth, in.canvasHeight, 32,
+        in.canvasWidth * 4, SDL_PIXELFORMAT_RGB888);
     if (view != nullptr) {
       SDL_BlitScaled(view, nullptr, surface, &dst);
       SDL_FreeSurface(view);

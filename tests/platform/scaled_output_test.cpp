@@ -58,9 +58,10 @@ TEST(ScaledOutput, RedrawingWhatChangedMakesTheWholePicture) {
                                                      c.canvasH, CpuCanvas::kTileSize));
     }
     std::mt19937 random(7);
-    uint32_t* px = canvas.pixels();
+    uint32_t* px = canvas.WritablePixels();
     for (int32_t i = 0; i < c.canvasW * c.canvasH; ++i) px[i] = uint32_t(random()) | 0xFF000000u;
     for (int frame = 0; frame < 40; ++frame) {
+      px = canvas.WritablePixels();  // each frame's writes count from here
       const int edits = frame % 5 == 3 ? 0 : int(random() % 6);
       for (int e = 0; e < edits; ++e) {
         const int32_t x = int32_t(random() % uint32_t(c.canvasW));
@@ -103,7 +104,7 @@ TEST(ScaledOutput, ChangesAreFoundTileByTile) {
   EXPECT_EQ(marked(canvas.TakeChanges()), 0);
   for (auto [x, y, tile] :
        {std::tuple{0, 0, 0}, {31, 31, 0}, {32, 0, 1}, {99, 69, 11}, {70, 40, 6}}) {
-    canvas.pixels()[y * 100 + x] ^= 0x10;
+    canvas.WritablePixels()[y * 100 + x] ^= 0x10;
     const TileChanges& changes = canvas.TakeChanges();
     ASSERT_EQ(changes.tilesX, 4);
     ASSERT_EQ(changes.tilesY, 3);
