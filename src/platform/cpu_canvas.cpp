@@ -234,21 +234,18 @@ const TileChanges& CpuCanvas::TakeChanges() {
     }
     if (cx0 >= cx1) continue;
     const int32_t tx0 = cx0 / t, tx1 = (cx1 + t - 1) / t;
-    // Row by row across the tiles, each tile's pixels folded into one difference: a loop of
-    // fixed length for whole tiles, which the compiler turns into vector code.
+    // Row by row: a row that is as it was costs one comparison (the C library's, in vector
+    // code); in one that is not, each tile not yet found changed is compared on its own.
+    const size_t span0 = size_t(tx0 * t), span1 = std::min(w, size_t(tx1 * t));
     for (int32_t y = y0; y < y1; ++y) {
       const uint32_t* now = &pixels_[size_t(y) * w];
       const uint32_t* before = &shown_[size_t(y) * w];
+      if (std::memcmp(now + span0, before + span0, (span1 - span0) * sizeof(uint32_t)) == 0)
+        continue;
       for (int32_t tx = tx0; tx < tx1; ++tx) {
         if (changed[tx] != 0) continue;
-        const int32_t x0 = tx * t, x1 = std::min(width_, x0 + t);
-        uint32_t diff = 0;
-        if (x1 - x0 == kTileSize) {
-          for (int32_t i = 0; i < kTileSize; ++i) diff |= now[x0 + i] ^ before[x0 + i];
-        } else {
-          for (int32_t x = x0; x < x1; ++x) diff |= now[x] ^ before[x];
-        }
-        changed[tx] = diff != 0;
+        const size_t x0 = size_t(tx * t), x1 = std::min(w, x0 + size_t(t));
+        changed[tx] = std::memcmp(now + x0, before + x0, (x1 - x0) * sizeof(uint32_t)) != 0;
       }
     }
     for (int32_t tx = tx0; tx < tx1; ++tx) {
