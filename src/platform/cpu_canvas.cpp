@@ -10,6 +10,34 @@
 namespace platform {
 namespace {
 
+// A tile's signature just after a clear, and one more draw folded into a signature.
+constexpr uint64_t kClearTile = 0x6a09e667f3bcc908ull;
+uint64_t Fold(uint64_t signature, uint64_t value) {
+  uint64_t h = (signature ^ value) * 0x9e3779b97f4a7c15ull;
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9ull;
+  return h ^ (h >> 29);
+}
+uint64_t Bits(float f) {
+  uint32_t u = 0;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+// The signature of a picture's frames: their size and every pixel.
+uint64_t PictureSignature(const Image& image) {
+  uint64_t h =
+      Fold(Fold(kClearTile, uint64_t(uint32_t(image.width))), uint64_t(uint32_t(image.height)));
+  for (const Frame& f : image.frames) {
+    h = Fold(h, f.pixels.size());
+    const uint32_t* p = f.pixels.data();
+    size_t i = 0;
+    for (; i + 2 <= f.pixels.size(); i += 2) h = Fold(h, uint64_t(p[i]) << 32 | p[i + 1]);
+    if (i < f.pixels.size()) h = Fold(h, p[i]);
+  }
+  return h;
+}
+
 pixman_image_t* Wrap(pixman_format_code_t format, int32_t w, int32_t h, uint32_t* pixels,
                      bool filtered) {
   pixman_image_t* image = pixman_image_create_bits(format, w, h, pixels, w * 4);
@@ -131,6 +159,7 @@ CpuFrames::~CpuFrames() {
 
 std::unique_ptr<CpuFrames> MakeCpuFrames(const Image& image) {
   auto frames = std::make_unique<CpuFrames>();
+  frames->signature = PictureSignature(image);
   const int32_t w = image.width, h = image.height;
   // A picture without an alpha channel is opaque unless its mask made some of it clear.
   frames->opaque = std::all_of(image.frames.begin(), image.frames.end(), [](const Frame& f) {
@@ -158,7 +187,9 @@ CpuCanvas::CpuCanvas(int32_t width, int32_t height)
       height_(height),
       pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u),
       inked_(static_cast<size_t>(std::max(height, 0)), Span{0, 0}),
-      changed_(static_cast<size_t>(std::max(height, 0)), Span{0, width}) {
+      tilesX_((std::max(width, 0) + kTileSize - 1) / kTileSize),
+      tilesY_((std::max(height, 0) + kTileSize - 1) / kTileSize),
+      drawn_(static_cast<size_t>(tilesX_) * static_cast<size_t>(tilesY_), kClearTile) {
   image_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, pixels_.data(), width * 4);
 }
 
@@ -186,11 +217,14 @@ void Widen(int32_t& a0, int32_t& a1, int32_t b0, int32_t b1) {
 }
 }  // namespace
 
-void CpuCanvas::Mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  for (auto y = static_cast<size_t>(y0); y < static_cast<size_t>(y1); ++y) {
+void CpuCanvas::Mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint64_t draw) {
+  for (auto y = static_cast<size_t>(y0); y < static_cast<size_t>(y1); ++y)
     Widen(inked_[y].x0, inked_[y].x1, x0, x1);
-    Widen(changed_[y].x0, changed_[y].x1, x0, x1);
-  }
+  for (int32_t ty = y0 / kTileSize; ty <= (y1 - 1) / kTileSize; ++ty)
+    for (int32_t tx = x0 / kTileSize; tx <= (x1 - 1) / kTileSize; ++tx) {
+      uint64_t& tile = drawn_[static_cast<size_t>(ty) * size_t(tilesX_) + size_t(tx)];
+      tile = Fold(tile, draw);
+    }
 }
 
 void CpuCanvas::Clear() {
@@ -200,62 +234,41 @@ void CpuCanvas::Clear() {
     if (ink.x0 >= ink.x1) continue;
     uint32_t* row = pixels_.data() + y * static_cast<size_t>(width_);
     std::fill(row + ink.x0, row + ink.x1, 0xFF000000u);
-    Widen(changed_[y].x0, changed_[y].x1, ink.x0, ink.x1);
     ink = {0, 0};
   }
+  std::fill(drawn_.begin(), drawn_.end(), kClearTile);
 }
 
 uint32_t* CpuCanvas::WritablePixels() {
-  Mark(0, 0, width_, height_);
+  if (beforeWrites_.empty()) beforeWrites_ = pixels_;
+  for (Span& ink : inked_) ink = {0, width_};
   return pixels_.data();
 }
 
 const TileChanges& CpuCanvas::TakeChanges() {
-  const int32_t t = kTileSize;
-  changes_.tilesX = (width_ + t - 1) / t;
-  changes_.tilesY = (height_ + t - 1) / t;
-  changes_.changed.assign(static_cast<size_t>(changes_.tilesX) * size_t(changes_.tilesY), 0);
-  if (shown_.size() != pixels_.size()) {
-    shown_ = pixels_;
-    std::fill(changes_.changed.begin(), changes_.changed.end(), 1);
-    for (Span& row : changed_) row = {0, 0};
-    return changes_;
-  }
+  changes_.tilesX = tilesX_;
+  changes_.tilesY = tilesY_;
+  changes_.changed.assign(drawn_.size(), 0);
+  const bool first = shown_.size() != drawn_.size();
+  for (size_t i = 0; i < drawn_.size(); ++i) changes_.changed[i] = first || drawn_[i] != shown_[i];
+  shown_ = drawn_;
+  if (beforeWrites_.empty()) return changes_;
+  // Written directly: each tile not yet found changed is compared with its pixels before.
   const auto w = static_cast<size_t>(width_);
-  for (int32_t ty = 0; ty < changes_.tilesY; ++ty) {
-    uint8_t* changed = &changes_.changed[static_cast<size_t>(ty) * size_t(changes_.tilesX)];
-    const int32_t y0 = ty * t, y1 = std::min(height_, y0 + t);
-    // Only the columns drawn or cleared in this band's rows can differ from the frame shown.
-    int32_t cx0 = 0, cx1 = 0;
-    for (int32_t y = y0; y < y1; ++y) {
-      Span& row = changed_[static_cast<size_t>(y)];
-      Widen(cx0, cx1, row.x0, row.x1);
-      row = {0, 0};
-    }
-    if (cx0 >= cx1) continue;
-    const int32_t tx0 = cx0 / t, tx1 = (cx1 + t - 1) / t;
-    // Row by row: a row that is as it was costs one comparison (the C library's, in vector
-    // code); in one that is not, each tile not yet found changed is compared on its own.
-    const size_t span0 = size_t(tx0 * t), span1 = std::min(w, size_t(tx1 * t));
-    for (int32_t y = y0; y < y1; ++y) {
+  for (int32_t ty = 0; ty < tilesY_; ++ty) {
+    uint8_t* changed = &changes_.changed[static_cast<size_t>(ty) * size_t(tilesX_)];
+    for (int32_t y = ty * kTileSize; y < std::min(height_, (ty + 1) * kTileSize); ++y) {
       const uint32_t* now = &pixels_[size_t(y) * w];
-      const uint32_t* before = &shown_[size_t(y) * w];
-      if (std::memcmp(now + span0, before + span0, (span1 - span0) * sizeof(uint32_t)) == 0)
-        continue;
-      for (int32_t tx = tx0; tx < tx1; ++tx) {
+      const uint32_t* before = &beforeWrites_[size_t(y) * w];
+      for (int32_t tx = 0; tx < tilesX_; ++tx) {
         if (changed[tx] != 0) continue;
-        const size_t x0 = size_t(tx * t), x1 = std::min(w, x0 + size_t(t));
+        const size_t x0 = size_t(tx * kTileSize), x1 = std::min(w, x0 + size_t(kTileSize));
         changed[tx] = std::memcmp(now + x0, before + x0, (x1 - x0) * sizeof(uint32_t)) != 0;
       }
     }
-    for (int32_t tx = tx0; tx < tx1; ++tx) {
-      if (changed[tx] == 0) continue;
-      const auto x0 = static_cast<size_t>(tx * t);
-      const size_t bytes = (std::min<size_t>(w, x0 + size_t(t)) - x0) * sizeof(uint32_t);
-      for (int32_t y = y0; y < y1; ++y)
-        std::memcpy(&shown_[size_t(y) * w + x0], &pixels_[size_t(y) * w + x0], bytes);
-    }
   }
+  beforeWrites_.clear();
+  beforeWrites_.shrink_to_fit();
   return changes_;
 }
 
@@ -349,7 +362,15 @@ void CpuCanvas::DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, 
     if (kept == nullptr) kept = SolidColour(0, 0, 0, state.alpha);
     mask = kept;
   }
-  Mark(x0, y0, x1, y1);
+  // Everything the pixels drawn here follow from.
+  uint64_t draw = Fold(frames.signature, f);
+  for (const uint64_t v :
+       {Bits(x), Bits(y), Bits(state.sx), Bits(state.sy), Bits(image.handleX), Bits(image.handleY),
+        uint64_t(uint32_t(state.blend)),
+        uint64_t(state.r) << 24 | uint64_t(state.g) << 16 | uint64_t(state.b) << 8 | state.alpha,
+        uint64_t(uint32_t(image.flags))})
+    draw = Fold(draw, v);
+  Mark(x0, y0, x1, y1, draw);
   pixman_image_composite32(solid ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, mask, image_, srcX, srcY,
                            0, 0, x0, y0, x1 - x0, y1 - y0);
 }

@@ -52,6 +52,8 @@ struct CpuFrames {
   std::vector<InkBox> ink;  // per frame
   std::vector<TintedFrames> tinted;
   uint64_t draws = 0;  // the clock of `TintedFrames::used`
+  // Of the frames' pixels and sizes: equal for pictures that draw the same.
+  uint64_t signature = 0;
 };
 std::unique_ptr<CpuFrames> MakeCpuFrames(const Image& image);
 
@@ -76,7 +78,7 @@ class CpuCanvas {
   std::vector<uint32_t> Read() const;
   const uint32_t* pixels() const { return pixels_.data(); }  // 0x??RRGGBB row by row
   // For writing the pixels directly, until the next TakeChanges: the whole canvas then counts
-  // as drawn and changed.
+  // as drawn, and TakeChanges compares the pixels with those of this call.
   uint32_t* WritablePixels();
   // Scales the canvas into the rectangle (x, y, w, h) of an output of pixels in the given
   // pixman format, bilinear when the sizes differ, a plain copy when they match.
@@ -87,9 +89,10 @@ class CpuCanvas {
                  PixelRect part);
 
   // The kTileSize square tiles that changed since the last call (all of them at the first),
-  // and forgets them: what the next present has to show again. Only the tiles that drawing or
-  // clearing may have touched since then are compared with the frame shown before; a copy of
-  // that frame is kept to compare the next one with.
+  // and forgets them: what the next present has to show again. No pixel is read for it: each
+  // tile keeps a signature of what was drawn on it since it was last cleared (the picture,
+  // frame, place and drawing state of every draw that reached it, in order), and a tile whose
+  // signature is as it was when last shown holds the same pixels, since drawing is exact.
   static constexpr int32_t kTileSize = 32;
   const TileChanges& TakeChanges();
   // The part of a w x h scaled copy of the canvas whose samples reach into `changed`.
@@ -100,17 +103,20 @@ class CpuCanvas {
   struct Span {
     int32_t x0, x1;
   };
-  void Mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void Mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint64_t draw);
 
   int32_t width_, height_;
   std::vector<uint32_t> pixels_;
-  // Per row: what may be other than black since the last clear, and what may have changed
-  // since the last TakeChanged. A fade's frames change a picture's rectangle and the footer,
-  // not the whole canvas, and so need not clear or show the whole of it.
+  // Per row: what may be other than black since the last clear. A fade's frames change a
+  // picture's rectangle and the footer, not the whole canvas, and so need not clear all of it.
   std::vector<Span> inked_;
-  std::vector<Span> changed_;
-  std::vector<uint32_t> shown_;  // as at the last TakeChanges
+  // Per tile: the signature of its drawing since the last clear, and as last shown.
+  int32_t tilesX_, tilesY_;
+  std::vector<uint64_t> drawn_;
+  std::vector<uint64_t> shown_;
   TileChanges changes_;
+  // The pixels as at the first WritablePixels since the last TakeChanges (empty when none).
+  std::vector<uint32_t> beforeWrites_;
   pixman_image_t* image_ = nullptr;
   std::array<pixman_image_t*, 256> alphaMasks_{};  // by alpha, made on first use
 };

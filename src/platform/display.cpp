@@ -153,12 +153,15 @@ std::vector<PixelRect> TileRects(const TileChanges& changes, const CpuCanvas& ca
   return rects;
 }
 
-// Scales the CPU canvas into the window's own pixels and shows them; only the canvas's part
-// of the window is sent, the black bars once for each new window surface and each time the
-// window system has uncovered the window.
-void PresentCpu(DisplayInternals& in) {
+// Scales what changed of the CPU canvas into the window's own pixels, to be sent by
+// PresentCpu; only the canvas's part of the window is sent, the black bars once for each new
+// window surface and each time the window system has uncovered the window.
+void PrepareCpu(DisplayInternals& in) {
+  in.cpuPrepared = true;
+  in.cpuSent.clear();
+  in.cpuSentWhole = false;
   if (in.shm) {
-    if (in.shm->Show(*in.cpu, in.cpu->TakeChanges())) return;
+    if (in.shm->Prepare(*in.cpu, in.cpu->TakeChanges())) return;
     in.shm.reset();  // the window's own surface from now on
   }
   SDL_Surface* surface = SDL_GetWindowSurface(in.window);
@@ -181,14 +184,13 @@ void PresentCpu(DisplayInternals& in) {
   // Only the parts of the canvas that changed since the last frame shown are scaled and sent
   // again (a fade's frames change a picture's rectangle and the footer); a new surface, or a
   // window the window system uncovered, whole.
-  const bool whole = fresh;
+  in.cpuSentWhole = fresh;
   const std::vector<PixelRect> changed = TileRects(in.cpu->TakeChanges(), *in.cpu);
-  std::vector<SDL_Rect> sent;
-  if (in.output != nullptr && !whole) {
+  if (in.output != nullptr && !fresh) {
     for (const PixelRect& rect : changed) {
       const PixelRect part = in.cpu->Reach(rect, dst.w, dst.h);
       in.cpu->ScaleInto(in.output, dst.x, dst.y, dst.w, dst.h, part);
-      sent.push_back({dst.x + part.x, dst.y + part.y, part.w, part.h});
+      in.cpuSent.push_back({dst.x + part.x, dst.y + part.y, part.w, part.h});
     }
   } else if (in.output != nullptr) {
     in.cpu->ScaleInto(in.output, dst.x, dst.y, dst.w, dst.h);
@@ -202,10 +204,18 @@ void PresentCpu(DisplayInternals& in) {
       SDL_FreeSurface(view);
     }
   }
-  if (whole)
+}
+
+void PresentCpu(DisplayInternals& in) {
+  if (!in.cpuPrepared) PrepareCpu(in);
+  in.cpuPrepared = false;
+  if (in.shm) {
+    in.shm->Send();
+  } else if (in.cpuSentWhole) {
     SDL_UpdateWindowSurface(in.window);
-  else if (!sent.empty())
-    SDL_UpdateWindowSurfaceRects(in.window, sent.data(), static_cast<int>(sent.size()));
+  } else if (!in.cpuSent.empty()) {
+    SDL_UpdateWindowSurfaceRects(in.window, in.cpuSent.data(), static_cast<int>(in.cpuSent.size()));
+  }
 }
 
 // Tells the renderer whether its presents wait for vertical sync, when that changes.

@@ -32,6 +32,9 @@ void WaitUntil(const Clock& clock, int64_t deadlineUs, int64_t spinUs) {
 void ShowFrame(DisplayInternals& in, const Clock& clock, int32_t sync, bool paced) {
   // Flip(0) shows the frame at once, without waiting for the display's refresh.
   SetPresentWaits(in, in.vsync && sync != 0);
+  // The CPU canvas's frame is scaled before the wait: at the deadline it is only sent, at the
+  // same moment whatever its scaling cost.
+  if (in.cpu) PrepareCpu(in);
   if (paced) WaitUntil(clock, in.pacer.BeforePresent(clock.MicroSecs()), kShownSpinUs);
   PresentFrame(in);
   if (paced) {

@@ -30,6 +30,11 @@ struct DisplayInternals {
   SDL_Surface* shownSurface = nullptr;  // the window surface that `output` wraps
   bool uncovered = true;  // the window system has shown parts of it that need sending again
   pixman_image_t* output = nullptr;
+  // A frame of the CPU canvas made ready to be shown (PrepareCpu) and not yet sent: through
+  // SDL's window surface, these rectangles of it, or all of it.
+  bool cpuPrepared = false;
+  std::vector<SDL_Rect> cpuSent;
+  bool cpuSentWhole = false;
   int32_t canvasWidth = 0;
   int32_t canvasHeight = 0;
   std::string rendererName;  // "opengl", "software" (SDL's) or "cpu"
@@ -77,6 +82,10 @@ void ComposeWindow(DisplayInternals& in);
 // renderer's canvas composed on the window and presented; the render target is the canvas
 // again afterwards.
 void PresentFrame(DisplayInternals& in);
+// The CPU canvas's frame: scaled into what the window shows next (done before the frame's
+// wait, so that at its deadline only the sending is left), then sent. PresentCpu prepares
+// the frame first when that was not done.
+void PrepareCpu(DisplayInternals& in);
 void PresentCpu(DisplayInternals& in);
 // Tells the renderer whether its presents wait for vertical sync, when that changes.
 void SetPresentWaits(DisplayInternals& in, bool wait);

@@ -23,9 +23,17 @@ class ShmWindow {
   static std::unique_ptr<ShmWindow> Open(SDL_Window* window, int32_t canvasWidth,
                                          int32_t canvasHeight);
   virtual ~ShmWindow() = default;
-  // Scales what changed of the canvas into the free image and sends it to the server; false
-  // when the images could not be had (the caller shows the frame another way).
-  virtual bool Show(CpuCanvas& canvas, const TileChanges& changes) = 0;
+  // Scales what changed of the canvas into the free image; false when the images could not be
+  // had (the caller shows the frame another way). Done before a frame's wait, so that at its
+  // deadline only the sending is left.
+  virtual bool Prepare(CpuCanvas& canvas, const TileChanges& changes) = 0;
+  // Sends the image prepared last to the server.
+  virtual void Send() = 0;
+  bool Show(CpuCanvas& canvas, const TileChanges& changes) {
+    if (!Prepare(canvas, changes)) return false;
+    Send();
+    return true;
+  }
   // Shows the canvas whole again, at the window's size as it is now: for a window that lost
   // its pixels or changed its size while the game waits between frames (the intro does).
   virtual void Repaint(CpuCanvas& canvas) = 0;

@@ -106,7 +106,7 @@ class X11ShmWindow final : public ShmWindow {
     Show(canvas, TileChanges{});
   }
 
-  bool Show(CpuCanvas& canvas, const TileChanges& changes) override {
+  bool Prepare(CpuCanvas& canvas, const TileChanges& changes) override {
     Pump();
     if (resized_) {
       resized_ = false;
@@ -116,22 +116,29 @@ class X11ShmWindow final : public ShmWindow {
     for (Buffer& b : buffers_) b.output->Note(changes);
     Buffer& b = buffers_[next_];
     WaitFor(b);
-    std::vector<OutputRect> rects = b.output->Redraw(canvas, crew_.get());
-    if (b.whole) rects = {{0, 0, width_, height_}};
+    pending_ = b.output->Redraw(canvas, crew_.get());
+    if (b.whole) pending_ = {{0, 0, width_, height_}};
     b.whole = false;
-    for (size_t i = 0; i < rects.size(); ++i) {
-      const OutputRect& r = rects[i];
+    prepared_ = true;
+    return true;
+  }
+
+  void Send() override {
+    if (!prepared_) return;
+    prepared_ = false;
+    Buffer& b = buffers_[next_];
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      const OutputRect& r = pending_[i];
       // Only the last put of the frame asks to be told when it is done: the server takes a
       // client's requests in order.
       XShmPutImage(display_, window_, gc_, b.image, r.x, r.y, r.x, r.y, unsigned(r.w),
-                   unsigned(r.h), i + 1 == rects.size() ? True : False);
+                   unsigned(r.h), i + 1 == pending_.size() ? True : False);
     }
-    if (!rects.empty()) {
+    if (!pending_.empty()) {
       b.busy = true;
       XFlush(display_);
     }
     next_ = 1 - next_;
-    return true;
   }
 
  private:
@@ -244,6 +251,8 @@ class X11ShmWindow final : public ShmWindow {
   bool resized_ = false;
   Buffer buffers_[2];
   int next_ = 0;
+  std::vector<OutputRect> pending_;  // prepared in buffers_[next_], to be sent
+  bool prepared_ = false;
   std::unique_ptr<WorkCrew> crew_;
 };
 

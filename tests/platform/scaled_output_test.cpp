@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "platform/cpu_canvas.h"
+#include "platform/draw.h"
+#include "platform/image.h"
 
 namespace platform {
 namespace {
@@ -112,6 +115,69 @@ TEST(ScaledOutput, ChangesAreFoundTileByTile) {
       EXPECT_EQ(changes.changed[size_t(t)], t == tile) << x << "," << y;
   }
   EXPECT_EQ(marked(canvas.TakeChanges()), 0);
+}
+
+// What was drawn decides what changed, without reading a pixel: the same drawing after a
+// clear changes no tile, and a draw that differs in anything that shapes its pixels changes
+// the tiles it covers and no other.
+TEST(ScaledOutput, ATileChangesWhenWhatWasDrawnOnItDiffers) {
+  auto picture = [](uint32_t seed, int frames) {
+    Image image;
+    image.width = 10, image.height = 10;
+    for (int f = 0; f < frames; ++f) {
+      Frame frame;
+      for (uint32_t i = 0; i < 100; ++i)
+        frame.pixels.push_back((i * 2 + seed + uint32_t(f)) << 24 | 0x80A0C0u ^ seed);
+      image.frames.push_back(frame);
+    }
+    return image;
+  };
+  Image sprite = picture(1, 2), other = picture(9, 2);
+  const std::unique_ptr<CpuFrames> spriteFrames = MakeCpuFrames(sprite);
+  const std::unique_ptr<CpuFrames> otherFrames = MakeCpuFrames(other);
+  const DrawState plain{kAlphaBlend, 255, 255, 255, 255, 1.0f, 1.0f};
+  CpuCanvas canvas(128, 96);  // 4 x 3 tiles
+  auto frame = [&](const std::function<void()>& draw) {
+    canvas.Clear();
+    draw();
+    const TileChanges& c = canvas.TakeChanges();
+    return std::vector<uint8_t>(c.changed.begin(), c.changed.end());
+  };
+  auto base = [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, 40.5f, 36, plain); };
+  frame(base);
+  ASSERT_EQ(frame(base), std::vector<uint8_t>(12, 0)) << "the same drawing again";
+  std::vector<uint8_t> covered(12, 0);
+  covered[1 * 4 + 1] = 1;  // the sprite lies within tile (1, 1)
+  DrawState tinted = plain, faint = plain, larger = plain, solid = plain;
+  tinted.g = 200, faint.alpha = 128, larger.sx = 1.25f, solid.blend = kSolidBlend;
+  const std::vector<std::pair<const char*, std::function<void()>>> variants = {
+      {"moved a quarter pixel",
+       [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, 40.75f, 36, plain); }},
+      {"tinted", [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, 40.5f, 36, tinted); }},
+      {"fainter", [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, 40.5f, 36, faint); }},
+      {"scaled", [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, 40.5f, 36, larger); }},
+      {"solid", [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, 40.5f, 36, solid); }},
+      {"its other frame", [&] { canvas.DrawFrame(*spriteFrames, sprite, 1, 40.5f, 36, plain); }},
+      {"another picture of its size",
+       [&] { canvas.DrawFrame(*otherFrames, other, 0, 40.5f, 36, plain); }},
+      {"drawn twice",
+       [&] {
+         base();
+         base();
+       }},
+      {"not drawn", [] {}},
+  };
+  for (const auto& [name, draw] : variants) {
+    frame(base);
+    EXPECT_EQ(frame(draw), covered) << name;
+    EXPECT_EQ(frame(base), covered) << name << ", then as before";
+  }
+  // The picture's handle moved: it draws elsewhere from the same place.
+  frame(base);
+  sprite.handleX = 20;
+  std::vector<uint8_t> moved(12, 0);
+  moved[1 * 4 + 0] = moved[1 * 4 + 1] = 1;
+  EXPECT_EQ(frame(base), moved) << "a new handle";
 }
 
 }  // namespace
