@@ -2,7 +2,7 @@
 # openbox window manager), real key events from xdotool, screenshots of the root window taken
 # with ImageMagick's import, the saved files compared byte for byte.
 add_executable(krellix_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x_session.cpp)
-target_compile_options(krellix_e2e PRIVATE ${KRELLIX_WARNINGS})
+target_compile_options(krellix_e2e PRIVATE ${KRELLIX_WARNINGS} ${KRELLIX_SCREENSHOT_TEST_OPTIONS})
 target_link_libraries(krellix_e2e PRIVATE GTest::gtest_main)
 target_compile_definitions(krellix_e2e PRIVATE
   KRELLIX_GAME_BINARY="$<TARGET_FILE:krellix>"
@@ -25,7 +25,7 @@ if(KRELLIX_WINDOWS_EXE)
   endif()
   add_executable(krellix_wine_e2e ${CMAKE_CURRENT_LIST_DIR}/wine_test.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/x_session.cpp)
-  target_compile_options(krellix_wine_e2e PRIVATE ${KRELLIX_WARNINGS})
+  target_compile_options(krellix_wine_e2e PRIVATE ${KRELLIX_WARNINGS} ${KRELLIX_SCREENSHOT_TEST_OPTIONS})
   target_link_libraries(krellix_wine_e2e PRIVATE GTest::gtest_main)
   target_compile_definitions(krellix_wine_e2e PRIVATE
     KRELLIX_GAME_BINARY="$<TARGET_FILE:krellix>"

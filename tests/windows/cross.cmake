@@ -7,11 +7,12 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 # GoogleTest from the source Debian ships with libgtest-dev.
 add_subdirectory(/usr/src/googletest/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+target_compile_options(gtest PRIVATE ${KRELLIX_TEST_CODE_OPTIONS})
 
 file(GLOB windows_test_sources CONFIGURE_DEPENDS platform/*_windows_test.cpp)
 add_executable(krellix_tests test_main.cpp unit/saved_files_test.cpp unit/art_catalogue_test.cpp
                platform/audio_test.cpp platform/image_test.cpp ${windows_test_sources})
-target_compile_options(krellix_tests PRIVATE ${KRELLIX_WARNINGS})
+target_compile_options(krellix_tests PRIVATE ${KRELLIX_WARNINGS} ${KRELLIX_TEST_CODE_OPTIONS})
 target_include_directories(krellix_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(krellix_tests PRIVATE krellix_game krellix_assets gtest SDL2::SDL2
                       PkgConfig::PNG PkgConfig::PIXMAN)
