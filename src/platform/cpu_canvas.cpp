@@ -10,18 +10,33 @@
 namespace platform {
 namespace {
 
-// A tile's signature just after a clear, and one more draw folded into a signature.
+// A tile's signature just after a clear, and one more value folded into a signature: the
+// value is scrambled before it meets the signature, so that values alike in their bits do not
+// cancel out.
 constexpr uint64_t kClearTile = 0x6a09e667f3bcc908ull;
-uint64_t Fold(uint64_t signature, uint64_t value) {
-  uint64_t h = (signature ^ value) * 0x9e3779b97f4a7c15ull;
-  h ^= h >> 31;
+uint64_t Scramble(uint64_t h) {
+  h ^= h >> 30;
   h *= 0xbf58476d1ce4e5b9ull;
-  return h ^ (h >> 29);
+  h ^= h >> 27;
+  h *= 0x94d049bb133111ebull;
+  return h ^ (h >> 31);
 }
-uint64_t Bits(float f) {
-  uint32_t u = 0;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
+uint64_t Fold(uint64_t signature, uint64_t value) {
+  return Scramble(signature ^ Scramble(value + 0x9e3779b97f4a7c15ull));
+}
+// Along one axis of a transformed draw (canvas pixel to frame position: scale, then offset,
+// in 16.16 fixed point), what decides where each covered pixel samples the frame. At a scale
+// of 1 every pixel samples one whole step on from the last, so the offset decides it alone,
+// and only as finely as the sampling sees it: the frame's pixel for nearest sampling, and for
+// bilinear the pixel and the 7-bit weight between it and the next. Stars that creep by less
+// than that draw the same pixels, and their tiles need not be shown again.
+constexpr int32_t kBilinearWeightBits = 7;
+uint64_t Placement(pixman_fixed_t scale, pixman_fixed_t offset, bool filtered) {
+  if (scale != pixman_fixed_1) return uint64_t(uint32_t(scale)) << 32 | uint32_t(offset);
+  // Bilinear samples at the pixel centre less half a pixel, nearest one unit below it.
+  const int64_t at = filtered ? int64_t{offset} >> (16 - kBilinearWeightBits)
+                              : (int64_t{offset} + pixman_fixed_1 / 2 - pixman_fixed_e) >> 16;
+  return uint64_t{1} << 63 | uint64_t(filtered) << 62 | (uint64_t(at) & 0xFFFFFFFFull);
 }
 
 // The signature of a picture's frames: their size and every pixel.
@@ -217,13 +232,19 @@ void Widen(int32_t& a0, int32_t& a1, int32_t b0, int32_t b1) {
 }
 }  // namespace
 
-void CpuCanvas::Mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint64_t draw) {
+void CpuCanvas::Mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint64_t draw, bool replaces) {
   for (auto y = static_cast<size_t>(y0); y < static_cast<size_t>(y1); ++y)
     Widen(inked_[y].x0, inked_[y].x1, x0, x1);
+  auto within = [](int32_t t, int32_t a0, int32_t a1, int32_t size) {
+    return t * kTileSize >= a0 && std::min(size, (t + 1) * kTileSize) <= a1;
+  };
   for (int32_t ty = y0 / kTileSize; ty <= (y1 - 1) / kTileSize; ++ty)
     for (int32_t tx = x0 / kTileSize; tx <= (x1 - 1) / kTileSize; ++tx) {
       uint64_t& tile = drawn_[static_cast<size_t>(ty) * size_t(tilesX_) + size_t(tx)];
-      tile = Fold(tile, draw);
+      // Written over whole, a tile holds this draw's pixels alone, whatever it held before: a
+      // screen that draws its background over everything each frame needs no clear.
+      const bool whole = replaces && within(tx, x0, x1, width_) && within(ty, y0, y1, height_);
+      tile = Fold(whole ? kClearTile : tile, draw);
     }
 }
 
@@ -322,6 +343,7 @@ void CpuCanvas::DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, 
   }
 
   int32_t srcX = 0, srcY = 0;
+  uint64_t placement = 0;  // where the frame's pixels land, as far as the drawing can tell
   if (sx == 1.0 && sy == 1.0 && dx == std::floor(dx) && dy == std::floor(dy)) {
     // Whole pixels at its own size: a straight copy of the frame's pixels.
     pixman_image_set_transform(source, nullptr);
@@ -334,6 +356,7 @@ void CpuCanvas::DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, 
     }
     srcX = x0 - ix;
     srcY = y0 - iy;
+    placement = Fold(Fold(kClearTile, uint64_t(uint32_t(srcX))), uint64_t(uint32_t(srcY)));
   } else {
     // Canvas position to frame position: (p - d) / s.
     const double ix = 1.0 / sx, iy = 1.0 / sy;
@@ -354,6 +377,8 @@ void CpuCanvas::DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, 
     }
     srcX = x0;
     srcY = y0;
+    placement = Fold(Fold(kClearTile, Placement(t.matrix[0][0], t.matrix[0][2], image.filtered())),
+                     Placement(t.matrix[1][1], t.matrix[1][2], image.filtered()));
   }
   if (x0 >= x1 || y0 >= y1) return;
   pixman_image_t* mask = nullptr;
@@ -362,15 +387,16 @@ void CpuCanvas::DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, 
     if (kept == nullptr) kept = SolidColour(0, 0, 0, state.alpha);
     mask = kept;
   }
-  // Everything the pixels drawn here follow from.
+  // Everything the pixels drawn here follow from: the picture and frame, how they are mixed,
+  // the pixels covered and where in the frame each one samples.
   uint64_t draw = Fold(frames.signature, f);
-  for (const uint64_t v :
-       {Bits(x), Bits(y), Bits(state.sx), Bits(state.sy), Bits(image.handleX), Bits(image.handleY),
-        uint64_t(uint32_t(state.blend)),
-        uint64_t(state.r) << 24 | uint64_t(state.g) << 16 | uint64_t(state.b) << 8 | state.alpha,
-        uint64_t(uint32_t(image.flags))})
+  for (const uint64_t v : {uint64_t(solid),
+                           uint64_t(state.r) << 24 | uint64_t(state.g) << 16 |
+                               uint64_t(state.b) << 8 | (mask != nullptr ? state.alpha : 255u),
+                           uint64_t(uint32_t(x0)) << 32 | uint32_t(y0),
+                           uint64_t(uint32_t(x1)) << 32 | uint32_t(y1), placement})
     draw = Fold(draw, v);
-  Mark(x0, y0, x1, y1, draw);
+  Mark(x0, y0, x1, y1, draw, solid);
   pixman_image_composite32(solid ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, mask, image_, srcX, srcY,
                            0, 0, x0, y0, x1 - x0, y1 - y0);
 }

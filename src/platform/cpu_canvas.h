@@ -103,7 +103,9 @@ class CpuCanvas {
   struct Span {
     int32_t x0, x1;
   };
-  void Mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint64_t draw);
+  // Records a draw of the given signature over [x0, x1) x [y0, y1); `replaces` when its pixels
+  // do not depend on those beneath.
+  void Mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint64_t draw, bool replaces);
 
   int32_t width_, height_;
   std::vector<uint32_t> pixels_;

@@ -127,7 +127,7 @@ TEST(ScaledOutput, ATileChangesWhenWhatWasDrawnOnItDiffers) {
     for (int f = 0; f < frames; ++f) {
       Frame frame;
       for (uint32_t i = 0; i < 100; ++i)
-        frame.pixels.push_back((i * 2 + seed + uint32_t(f)) << 24 | 0x80A0C0u ^ seed);
+        frame.pixels.push_back((i * 2 + seed + uint32_t(f)) << 24 | (0x80A0C0u ^ seed));
       image.frames.push_back(frame);
     }
     return image;
@@ -178,6 +178,65 @@ TEST(ScaledOutput, ATileChangesWhenWhatWasDrawnOnItDiffers) {
   std::vector<uint8_t> moved(12, 0);
   moved[1 * 4 + 0] = moved[1 * 4 + 1] = 1;
   EXPECT_EQ(frame(base), moved) << "a new handle";
+
+  // A screen that covers the canvas with a solid background each frame, and never clears:
+  // the same frame again changes nothing, a sprite moved changes its tile alone.
+  Image back;
+  back.width = 128, back.height = 96, back.hasAlpha = false;
+  back.frames.push_back(Frame{std::vector<uint32_t>(128 * 96, 0xFF203040u), {}});
+  const std::unique_ptr<CpuFrames> backFrames = MakeCpuFrames(back);
+  DrawState cover = plain;
+  cover.blend = kSolidBlend;
+  auto screen = [&](float x) {
+    canvas.DrawFrame(*backFrames, back, 0, 0, 0, cover);
+    canvas.DrawFrame(*spriteFrames, sprite, 0, x, 36, plain);
+    const TileChanges& c = canvas.TakeChanges();
+    return std::vector<uint8_t>(c.changed.begin(), c.changed.end());
+  };
+  sprite.handleX = 0;
+  screen(40.5f);
+  EXPECT_EQ(screen(40.5f), std::vector<uint8_t>(12, 0)) << "covered again, no clear";
+  EXPECT_EQ(screen(41.5f), covered) << "covered again, the sprite moved";
+}
+
+// A tile counted unchanged holds the same pixels: pictures, filtered and not, drawn at random
+// fractional places and then a little further on, at a scale of 1 and another; whenever the
+// second draw is counted as no change, its pixels are those of the first.
+TEST(ScaledOutput, ADrawCountedUnchangedDrawsTheSamePixels) {
+  std::mt19937 random(11);
+  for (const int32_t flags : {int32_t{kDefaultImageFlags}, int32_t{0}}) {
+    Image sprite;
+    sprite.width = 12, sprite.height = 9, sprite.flags = flags;
+    Frame frame;
+    for (int i = 0; i < 12 * 9; ++i) frame.pixels.push_back(uint32_t(random()) | 0x80000000u);
+    sprite.frames.push_back(frame);
+    const std::unique_ptr<CpuFrames> frames = MakeCpuFrames(sprite);
+    CpuCanvas canvas(64, 64);
+    int alike = 0, moved = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+      const float scale = trial % 4 == 3 ? 1.5f : 1.0f;
+      const DrawState state{kAlphaBlend, 255, 255, 255, 255, scale, scale};
+      const float x = 20.0f + float(random() % 100000) / 100000.0f;
+      const float y = 20.0f + float(random() % 100000) / 100000.0f;
+      const float step = float(random() % 40) / 4096.0f;  // up to a hundredth of a pixel
+      canvas.Clear();
+      canvas.DrawFrame(*frames, sprite, 0, x, y, state);
+      canvas.TakeChanges();
+      const std::vector<uint32_t> before = canvas.Read();
+      canvas.Clear();
+      canvas.DrawFrame(*frames, sprite, 0, x + step, y + step / 2, state);
+      const TileChanges& changes = canvas.TakeChanges();
+      if (std::count(changes.changed.begin(), changes.changed.end(), 1) != 0) {
+        ++moved;
+        continue;
+      }
+      ++alike;
+      ASSERT_EQ(canvas.Read(), before)
+          << "flags " << flags << ", at " << x << "," << y << " and " << step << " further";
+    }
+    EXPECT_GT(alike, 50) << flags;  // the case is met often enough to mean something
+    EXPECT_GT(moved, 50) << flags;
+  }
 }
 
 }  // namespace
