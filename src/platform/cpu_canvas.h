@@ -93,7 +93,7 @@ class CpuCanvas {
   // tile keeps a signature of what was drawn on it since it was last cleared (the picture,
   // frame, place and drawing state of every draw that reached it, in order), and a tile whose
   // signature is as it was when last shown holds the same pixels, since drawing is exact.
-  static constexpr int32_t kTileSize = 32;
+  static constexpr int32_t kTileSize = 16;
   const TileChanges& TakeChanges();
   // The part of a w x h scaled copy of the canvas whose samples reach into `changed`.
   PixelRect Reach(PixelRect changed, int32_t w, int32_t h) const;

@@ -9,12 +9,13 @@ constexpr int64_t kEarlyNumerator = 3, kEarlyDenominator = 4;
 // A driver may queue a frame or two before it blocks; more than that in a row means vertical
 // sync does not pace us, and the timer takes over.
 constexpr int32_t kEarlyReturnsBeforeTimer = 3;
-// The frames whose work sets the lead, and the time allowed over the work that three in four
-// of them took: the longest are moments the system gave the processor to others, and a frame
-// that runs over the lead by a few milliseconds is late by that much only, its next one on
-// the beat again.
+// The frames whose work sets the lead, and the time allowed over the work that half of them
+// took: every millisecond of lead is a millisecond between reading the keys and showing what
+// they did, and a frame that runs over it by a little is late by that much only (well within
+// its period), its next one on the beat again; the longest are moments the system gave the
+// processor to others.
 constexpr size_t kWorkKept = 16;
-constexpr int64_t kLeadMarginUs = 1000;
+constexpr int64_t kLeadMarginUs = 500;
 }  // namespace
 
 std::vector<DisplayMode> CanvasModes(const std::vector<DisplayMode>& desktops, int32_t canvasWidth,
@@ -52,7 +53,7 @@ int64_t FramePacer::LeadUs() const {
   if (workUs_.empty()) return periodUs_;
   std::vector<int64_t> sorted = workUs_;
   std::sort(sorted.begin(), sorted.end());
-  const int64_t work = sorted[sorted.size() * 3 / 4];
+  const int64_t work = sorted[sorted.size() / 2];
   return std::min(periodUs_, work + kLeadMarginUs);
 }
 

@@ -72,7 +72,7 @@ void WorkCrew::Run(int32_t parts, const std::function<void(int32_t, int32_t)>& j
 }
 
 int32_t ScaleThreadsFor(int64_t outputPixels, int32_t cores) {
-  constexpr int64_t kPixelsPerThread = 1500000;
+  constexpr int64_t kPixelsPerThread = 400000;
   const auto wanted = static_cast<int32_t>(outputPixels / kPixelsPerThread);
   return std::max(1, std::min({wanted, cores - 1, int32_t{8}}));
 }

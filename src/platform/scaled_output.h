@@ -48,8 +48,9 @@ class WorkCrew {
   std::vector<std::thread> threads_;
 };
 
-// The threads worth scaling an output of this many pixels with: one per 1.5 million or so
-// (a 2880 x 2160 letterbox takes 4), at most `cores` - 1 and 8.
+// The threads worth scaling an output of this many pixels with: one per 400,000 or so (a
+// 1440 x 1080 letterbox takes 3, 2880 x 2160 eight), at most `cores` - 1 and 8. The frame's
+// scaling lies between reading the keys and showing the picture: threads shorten that wait.
 int32_t ScaleThreadsFor(int64_t outputPixels, int32_t cores);
 
 // The tiles of a canvas that changed, row by row, 1 for changed.

@@ -73,10 +73,17 @@ TEST(FramePacer, TimerKeepsADeadlineScheduleAndNeverRushes) {
   // Frames that take 2 ms, then one of 20 ms, then 2 ms again, then one very late.
   const PacedFrames f = RunPaced(pacer, 1000, {2000, 2000, 2000, 20000, 2000, 2000, 50000, 2000});
   const int64_t p = 13334;
-  // On the schedule from the first frame; a frame more than a period late starts a new one.
-  const std::vector<int64_t> expected = {3000,          3000 + p,      3000 + 2 * p,
-                                         3 * p + 20000, 4 * p + 20000, 5 * p + 20000,
-                                         6 * p + 67000, 7 * p + 67000};
+  // On the schedule from the first frame, each frame's work begun the lead (its 2 ms and half
+  // a millisecond) before its deadline; a frame more than a period late starts a new one.
+  const int64_t lead = 2500, late = 3000 - lead + 20000;
+  const std::vector<int64_t> expected = {3000,
+                                         3000 + p,
+                                         3000 + 2 * p,
+                                         3 * p + late,
+                                         4 * p + late,
+                                         5 * p + late,
+                                         6 * p + late - lead + 50000,
+                                         7 * p + late - lead + 50000};
   EXPECT_EQ(f.shown, expected);
 }
 
@@ -88,18 +95,21 @@ TEST(FramePacer, TimerWaitsBeforeAFrameIsMadeNotBeforeItIsShown) {
   std::vector<int64_t> works;
   for (int i = 0; i < 60; ++i) works.push_back(i % 20 == 7 ? 9000 : 3000 + (i % 3) * 500);
   const PacedFrames f = RunPaced(pacer, 0, works);
-  for (size_t i = 3; i < works.size(); ++i) {
-    const bool heldUp = works[i] == 9000;
-    // Every frame on the beat; one held up is late by what it ran over the lead, and the
-    // next is on the beat again...
-    EXPECT_EQ(f.shown[i], f.shown[2] + int64_t(i - 2) * p + (heldUp ? 4000 : 0)) << i;
-    // ...its work begun no earlier than the longest usual work and the margin before it is
-    // shown: the wait is spent before the keys are read, not after the frame is made.
-    if (!heldUp) {
-      EXPECT_LE(f.shown[i] - f.began[i], 4000 + 1000) << i;
+  // The lead: the usual work (3.5 ms, the middle of the last frames') and half a millisecond.
+  const int64_t lead = 4000;
+  // From the frame whose lead follows a full record of frames before it:
+  for (size_t i = 17; i < works.size(); ++i) {
+    // Every frame on the beat; one that ran over the lead is late by what it ran over, and
+    // the next is on the beat again...
+    const int64_t over = std::max<int64_t>(0, works[i] - lead);
+    EXPECT_EQ(f.shown[i], f.shown[16] + int64_t(i - 16) * p + over) << i;
+    // ...its work begun no earlier than the lead before it is shown: the wait is spent before
+    // the keys are read, not after the frame is made.
+    if (over == 0) {
+      EXPECT_LE(f.shown[i] - f.began[i], lead) << i;
     }
   }
-  EXPECT_EQ(pacer.LeadUs(), 5000);
+  EXPECT_EQ(pacer.LeadUs(), lead);
 }
 
 TEST(FramePacer, VsyncThatHoldsIsLeftAlone) {

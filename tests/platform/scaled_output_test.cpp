@@ -99,20 +99,25 @@ TEST(ScaledOutput, RedrawingWhatChangedMakesTheWholePicture) {
 
 // A pixel changed marks its own tile and no other; a frame that changed nothing marks none.
 TEST(ScaledOutput, ChangesAreFoundTileByTile) {
-  CpuCanvas canvas(100, 70);  // tiles of 32: 4 x 3, the last column and row narrower
+  constexpr int32_t t = CpuCanvas::kTileSize;
+  constexpr int32_t w = 6 * t + 4, h = 4 * t + 6;
+  CpuCanvas canvas(w, h);  // 7 x 5 tiles, the last column and row narrower
   auto marked = [](const TileChanges& c) {
     return std::count(c.changed.begin(), c.changed.end(), 1);
   };
-  EXPECT_EQ(marked(canvas.TakeChanges()), 12);  // the first frame: all of it
+  EXPECT_EQ(marked(canvas.TakeChanges()), 35);  // the first frame: all of it
   EXPECT_EQ(marked(canvas.TakeChanges()), 0);
-  for (auto [x, y, tile] :
-       {std::tuple{0, 0, 0}, {31, 31, 0}, {32, 0, 1}, {99, 69, 11}, {70, 40, 6}}) {
-    canvas.WritablePixels()[y * 100 + x] ^= 0x10;
+  for (auto [x, y, tile] : {std::tuple{0, 0, 0},
+                            {t - 1, t - 1, 0},
+                            {t, 0, 1},
+                            {w - 1, h - 1, 34},
+                            {4 * t + 6, 2 * t + 8, 18}}) {
+    canvas.WritablePixels()[y * w + x] ^= 0x10;
     const TileChanges& changes = canvas.TakeChanges();
-    ASSERT_EQ(changes.tilesX, 4);
-    ASSERT_EQ(changes.tilesY, 3);
-    for (int32_t t = 0; t < 12; ++t)
-      EXPECT_EQ(changes.changed[size_t(t)], t == tile) << x << "," << y;
+    ASSERT_EQ(changes.tilesX, 7);
+    ASSERT_EQ(changes.tilesY, 5);
+    for (int32_t i = 0; i < 35; ++i)
+      EXPECT_EQ(changes.changed[size_t(i)], i == tile) << x << "," << y;
   }
   EXPECT_EQ(marked(canvas.TakeChanges()), 0);
 }
@@ -136,30 +141,32 @@ TEST(ScaledOutput, ATileChangesWhenWhatWasDrawnOnItDiffers) {
   const std::unique_ptr<CpuFrames> spriteFrames = MakeCpuFrames(sprite);
   const std::unique_ptr<CpuFrames> otherFrames = MakeCpuFrames(other);
   const DrawState plain{kAlphaBlend, 255, 255, 255, 255, 1.0f, 1.0f};
-  CpuCanvas canvas(128, 96);  // 4 x 3 tiles
+  constexpr int32_t t = CpuCanvas::kTileSize;
+  constexpr float x = 2 * t + 2.5f, y = 2 * t + 2;  // within tile (2, 2), scaled or not
+  CpuCanvas canvas(4 * t, 3 * t);                   // 4 x 3 tiles
   auto frame = [&](const std::function<void()>& draw) {
     canvas.Clear();
     draw();
     const TileChanges& c = canvas.TakeChanges();
     return std::vector<uint8_t>(c.changed.begin(), c.changed.end());
   };
-  auto base = [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, 40.5f, 36, plain); };
+  auto base = [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, x, y, plain); };
   frame(base);
   ASSERT_EQ(frame(base), std::vector<uint8_t>(12, 0)) << "the same drawing again";
   std::vector<uint8_t> covered(12, 0);
-  covered[1 * 4 + 1] = 1;  // the sprite lies within tile (1, 1)
+  covered[2 * 4 + 2] = 1;
   DrawState tinted = plain, faint = plain, larger = plain, solid = plain;
   tinted.g = 200, faint.alpha = 128, larger.sx = 1.25f, solid.blend = kSolidBlend;
   const std::vector<std::pair<const char*, std::function<void()>>> variants = {
       {"moved a quarter pixel",
-       [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, 40.75f, 36, plain); }},
-      {"tinted", [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, 40.5f, 36, tinted); }},
-      {"fainter", [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, 40.5f, 36, faint); }},
-      {"scaled", [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, 40.5f, 36, larger); }},
-      {"solid", [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, 40.5f, 36, solid); }},
-      {"its other frame", [&] { canvas.DrawFrame(*spriteFrames, sprite, 1, 40.5f, 36, plain); }},
+       [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, x + 0.25f, y, plain); }},
+      {"tinted", [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, x, y, tinted); }},
+      {"fainter", [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, x, y, faint); }},
+      {"scaled", [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, x, y, larger); }},
+      {"solid", [&] { canvas.DrawFrame(*spriteFrames, sprite, 0, x, y, solid); }},
+      {"its other frame", [&] { canvas.DrawFrame(*spriteFrames, sprite, 1, x, y, plain); }},
       {"another picture of its size",
-       [&] { canvas.DrawFrame(*otherFrames, other, 0, 40.5f, 36, plain); }},
+       [&] { canvas.DrawFrame(*otherFrames, other, 0, x, y, plain); }},
       {"drawn twice",
        [&] {
          base();
@@ -174,29 +181,29 @@ TEST(ScaledOutput, ATileChangesWhenWhatWasDrawnOnItDiffers) {
   }
   // The picture's handle moved: it draws elsewhere from the same place.
   frame(base);
-  sprite.handleX = 20;
+  sprite.handleX = t;  // a tile to the left
   std::vector<uint8_t> moved(12, 0);
-  moved[1 * 4 + 0] = moved[1 * 4 + 1] = 1;
+  moved[2 * 4 + 1] = moved[2 * 4 + 2] = 1;
   EXPECT_EQ(frame(base), moved) << "a new handle";
 
   // A screen that covers the canvas with a solid background each frame, and never clears:
   // the same frame again changes nothing, a sprite moved changes its tile alone.
   Image back;
-  back.width = 128, back.height = 96, back.hasAlpha = false;
-  back.frames.push_back(Frame{std::vector<uint32_t>(128 * 96, 0xFF203040u), {}});
+  back.width = 4 * t, back.height = 3 * t, back.hasAlpha = false;
+  back.frames.push_back(Frame{std::vector<uint32_t>(size_t(12 * t * t), 0xFF203040u), {}});
   const std::unique_ptr<CpuFrames> backFrames = MakeCpuFrames(back);
   DrawState cover = plain;
   cover.blend = kSolidBlend;
-  auto screen = [&](float x) {
+  auto screen = [&](float at) {
     canvas.DrawFrame(*backFrames, back, 0, 0, 0, cover);
-    canvas.DrawFrame(*spriteFrames, sprite, 0, x, 36, plain);
+    canvas.DrawFrame(*spriteFrames, sprite, 0, at, y, plain);
     const TileChanges& c = canvas.TakeChanges();
     return std::vector<uint8_t>(c.changed.begin(), c.changed.end());
   };
   sprite.handleX = 0;
-  screen(40.5f);
-  EXPECT_EQ(screen(40.5f), std::vector<uint8_t>(12, 0)) << "covered again, no clear";
-  EXPECT_EQ(screen(41.5f), covered) << "covered again, the sprite moved";
+  screen(x);
+  EXPECT_EQ(screen(x), std::vector<uint8_t>(12, 0)) << "covered again, no clear";
+  EXPECT_EQ(screen(x + 1), covered) << "covered again, the sprite moved";
 }
 
 // A tile counted unchanged holds the same pixels: pictures, filtered and not, drawn at random
