@@ -31,9 +31,11 @@ TEST(Player, FirstRunWithNoFiles) {
 
 TEST(Player, AWholeGame) {
   XSession x("a whole game");
+  // A table from 9 down to 0, so that any kill enters it: a kill scores the wave times the
+  // lives left, which is 1 when the cannon has lost two lives before its first hit.
   std::string low;
   for (int i = 0; i < 10; ++i)
-    low += std::to_string(10 - i) + "\r\nLOW" + std::to_string(i) + "\r\n";
+    low += std::to_string(9 - i) + "\r\nLOW" + std::to_string(i) + "\r\n";
   x.WriteFile("scores", low);
   x.StartGame();
   SkipIntro(x);
@@ -110,12 +112,12 @@ TEST(Player, AWholeGame) {
   bool placed = false;
   int rows = 0;
   for (int i = 0; i < 10 && rows < 10; ++i) {
-    if (!placed && score > 10 - i) {
+    if (!placed && score > 9 - i) {
       expected += std::to_string(score) + "\r\nAB-C\r\n";
       placed = true;
       if (++rows == 10) break;
     }
-    expected += std::to_string(10 - i) + "\r\nLOW" + std::to_string(i) + "\r\n";
+    expected += std::to_string(9 - i) + "\r\nLOW" + std::to_string(i) + "\r\n";
     ++rows;
   }
   EXPECT_EQ(saved, expected) << x.Step("scores holds the new row in the right place");
