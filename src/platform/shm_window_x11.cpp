@@ -7,24 +7,16 @@
 #include <sys/shm.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <thread>
 
 #include "platform/cpu_canvas.h"
 #include "platform/sdl_internals.h"
 #include "platform/shm_window.h"
+#include "platform/system.h"
 
 namespace platform {
 namespace {
-
-// Errors while the shared memory is attached (a server on another machine refuses it) are
-// counted instead of ending the program.
-std::atomic<int> g_shmErrors{0};
-int CountShmError(::Display*, XErrorEvent*) {
-  g_shmErrors.fetch_add(1);
-  return 0;
-}
 
 // The pixman layout of a window's pixels, 0 for one it does not know.
 pixman_format_code_t FormatOf(const Visual& v, int depth, int bitsPerPixel) {
@@ -160,12 +152,15 @@ class X11ShmWindow final : public ShmWindow {
       if (at == reinterpret_cast<void*>(-1)) return false;
       b.segment.shmaddr = b.image->data = static_cast<char*>(at);
       b.segment.readOnly = False;
-      g_shmErrors = 0;
-      XErrorHandler previous = XSetErrorHandler(&CountShmError);
-      const bool attached = XShmAttach(display_, &b.segment) != False;
-      XSync(display_, False);
-      XSetErrorHandler(previous);
-      if (!attached || g_shmErrors.load() != 0) {
+      // A server on another machine refuses the shared memory: its error is trapped, not fatal.
+      bool attached = false;
+      {
+        WindowSystemTrap trap;
+        attached = XShmAttach(display_, &b.segment) != False;
+        XSync(display_, False);
+        attached = attached && !WindowSystemTrap::Failed(nullptr);
+      }
+      if (!attached) {
         shmdt(at);
         b.segment.shmaddr = b.image->data = nullptr;
         return false;
