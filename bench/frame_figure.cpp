@@ -13,9 +13,9 @@
 
 #include "bench.h"
 #include "busy_world.h"
-#include "platform/cpu_canvas.h"
-#include "platform/scaled_output.h"
-#include "platform/sdl_internals.h"
+#include "platform/display/cpu_canvas.h"
+#include "platform/display/scaled_output.h"
+#include "platform/display/sdl_internals.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
 #include "presentation/intro.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench.h"
-#include "platform/audio_manual.h"
+#include "platform/testing/audio_manual.h"
 #include "support/test_world.h"
 
 namespace bench {

@@ -40,7 +40,7 @@ function(krellix_embed_assets target asset_dir)
 "// Generated at build time: the program's embedded files in registration order.
 #include <cstddef>
 #include <cstdint>
-#include \"platform/assets.h\"
+#include \"platform/files/assets.h\"
 extern \"C\" {
 ${decls}}
 namespace platform {

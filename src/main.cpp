@@ -2,9 +2,9 @@
 // the player's data folder is (files.h).
 #include <utility>
 
-#include "platform/fatal.h"
 #include "platform/platform.h"
-#include "platform/session.h"
+#include "platform/system/fatal.h"
+#include "platform/system/session.h"
 #include "shell/game.h"
 #include "shell/startup.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 struct Game;
 

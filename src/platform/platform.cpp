@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/audio_manual.h"
-#include "platform/audio_silent.h"
-#include "platform/clock_scripted.h"
-#include "platform/display_scripted.h"
-#include "platform/input_scripted.h"
-#include "platform/system.h"
+#include "platform/audio/audio_silent.h"
+#include "platform/system/system.h"
+#include "platform/testing/audio_manual.h"
+#include "platform/testing/clock_scripted.h"
+#include "platform/testing/display_scripted.h"
+#include "platform/testing/input_scripted.h"
 
 namespace platform {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/draw.h"
-#include "platform/files.h"
-#include "platform/input.h"
+#include "platform/audio/audio.h"
+#include "platform/display/display.h"
+#include "platform/display/draw.h"
+#include "platform/files/assets.h"
+#include "platform/files/files.h"
+#include "platform/input/input.h"
+#include "platform/system/clock.h"
 
 namespace platform {
 

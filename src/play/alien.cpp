@@ -6,7 +6,7 @@
 #include <string>
 
 #include "devices/sound.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "play/bonus.h"
 #include "play/collide.h"
 #include "play/explosion.h"

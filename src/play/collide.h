@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/image.h"
+#include "platform/display/image.h"
 
 inline bool Collide(const std::unique_ptr<platform::Image>& image1, int32_t x1, int32_t y1,
                     int32_t frame1, const std::unique_ptr<platform::Image>& image2, int32_t x2,

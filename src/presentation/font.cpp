@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/canvas.h"
+#include "platform/display/canvas.h"
 #include "presentation/graphics.h"
 #include "shell/game.h"
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/fatal.h"
+#include "platform/system/fatal.h"
 #include "presentation/intro.h"
 #include "shell/game.h"
 

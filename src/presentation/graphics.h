@@ -2,7 +2,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/image.h"
+#include "platform/display/image.h"
 
 struct Game;
 

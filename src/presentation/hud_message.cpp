@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "presentation/font.h"
 #include "shell/game.h"
 

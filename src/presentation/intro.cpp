@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "devices/keys.h"
-#include "platform/canvas.h"
-#include "platform/clock.h"
+#include "platform/display/canvas.h"
+#include "platform/system/clock.h"
 #include "presentation/graphics.h"
 #include "shell/game.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/canvas.h"
+#include "platform/display/canvas.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
 #include "presentation/hud_message.h"

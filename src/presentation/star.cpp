@@ -1,7 +1,7 @@
 // The star field: three layers of 50 dots whose speed grows with their size, for depth.
 #include "presentation/star.h"
 
-#include "platform/canvas.h"
+#include "platform/display/canvas.h"
 #include "presentation/graphics.h"
 #include "shell/game.h"
 

@@ -4,9 +4,9 @@
 
 #include "devices/saved_files.h"
 #include "devices/sound.h"
-#include "platform/canvas.h"
-#include "platform/fatal.h"
-#include "platform/session.h"
+#include "platform/display/canvas.h"
+#include "platform/system/fatal.h"
+#include "platform/system/session.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
 #include "presentation/star.h"

@@ -6,7 +6,7 @@
 
 #include "checksums.h"
 #include "fuzz_check.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "sound_check.h"
 
 namespace {

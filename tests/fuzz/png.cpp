@@ -8,7 +8,7 @@
 
 #include "checksums.h"
 #include "fuzz_check.h"
-#include "platform/image.h"
+#include "platform/display/image.h"
 
 namespace {
 

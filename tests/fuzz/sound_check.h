@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/audio_manual.h"
+#include "platform/testing/audio_manual.h"
 
 inline void CheckPcm(const platform::Pcm& pcm, int32_t maxChannels) {
   FUZZ_CHECK(pcm.channels >= 1 && pcm.channels <= maxChannels);

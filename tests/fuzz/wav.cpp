@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "sound_check.h"
 
 namespace {

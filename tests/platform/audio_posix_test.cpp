@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/audio_manual.h"
+#include "platform/audio/audio.h"
 #include "platform/platform.h"
+#include "platform/testing/audio_manual.h"
 #include "shell/game.h"
 #include "support/child.h"
 #include "support/test_world.h"

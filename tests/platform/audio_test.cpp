@@ -1,7 +1,7 @@
 // The mixer rendered into buffers with small sounds made here, the decoders on whole, cut and
 // broken files, the program's own sounds against their catalogue, and the real output path on
 // SDL's disk audio driver.
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,11 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/audio_manual.h"
-#include "platform/audio_silent.h"
-#include "platform/mixer.h"
+#include "platform/audio/audio_silent.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/progress.h"
 #include "platform/platform.h"
-#include "platform/progress.h"
+#include "platform/testing/audio_manual.h"
 #include "shell/game.h"
 #include "support/test_world.h"
 #include "support/wav_bytes.h"

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fatal.h"
-#include "platform/frame_pacer.h"
+#include "platform/display/frame_pacer.h"
+#include "platform/display/sdl_internals.h"
 #include "platform/platform.h"
-#include "platform/sdl_internals.h"
+#include "platform/system/fatal.h"
 #include "support/drawing_path.h"
 
 namespace platform {

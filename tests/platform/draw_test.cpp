@@ -9,9 +9,9 @@
 #include <memory>
 #include <set>
 
+#include "platform/display/sdl_internals.h"
+#include "platform/display/text_font.h"
 #include "platform/platform.h"
-#include "platform/sdl_internals.h"
-#include "platform/text_font.h"
 #include "support/drawing_path.h"
 
 namespace platform {

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 // Pictures decoded from PNG bytes made here, cut into frames, and the pixel-exact collision
 // test checked against a per-pixel reference.
-#include "platform/image.h"
+#include "platform/display/image.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

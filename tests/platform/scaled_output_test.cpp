@@ -1,5 +1,5 @@
 // Showing only what changed must show the same picture as scaling the whole canvas each frame.
-#include "platform/scaled_output.h"
+#include "platform/display/scaled_output.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cpu_canvas.h"
-#include "platform/draw.h"
-#include "platform/image.h"
+#include "platform/display/cpu_canvas.h"
+#include "platform/display/draw.h"
+#include "platform/display/image.h"
 
 namespace platform {
 namespace {

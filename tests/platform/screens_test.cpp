@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_internals.h"
+#include "platform/display/sdl_internals.h"
 #include "play/alien.h"
 #include "play/bonus.h"
 #include "play/explosion.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/sdl_internals.h"
+#include "platform/display/window_icon.h"
 #include "platform/platform.h"
-#include "platform/sdl_internals.h"
-#include "platform/window_icon.h"
 
 namespace platform {
 namespace {

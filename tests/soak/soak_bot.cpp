@@ -14,7 +14,7 @@
 
 #include "devices/saved_files.h"
 #include "devices/sound.h"
-#include "platform/clock_scripted.h"
+#include "platform/testing/clock_scripted.h"
 #include "presentation/font.h"
 #include "presentation/graphics.h"
 #include "presentation/star.h"

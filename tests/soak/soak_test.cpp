@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_manual.h"
-#include "platform/mixer.h"
+#include "platform/audio/mixer.h"
+#include "platform/testing/audio_manual.h"
 #include "shell/game.h"
 #include "soak/soak_bot.h"
 #include "support/wav_bytes.h"

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/clock_scripted.h"
+#include "platform/testing/clock_scripted.h"
 #include "shell/frame_loop.h"
 #include "shell/game.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_scripted.h"
+#include "platform/testing/input_scripted.h"
 
 struct Game;
 

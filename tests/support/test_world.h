@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock_scripted.h"
-#include "platform/input_scripted.h"
 #include "platform/platform.h"
+#include "platform/testing/clock_scripted.h"
+#include "platform/testing/input_scripted.h"
 #include "shell/game.h"
 #include "shell/startup.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/image.h"
+#include "platform/display/image.h"
+#include "platform/files/assets.h"
 #include "presentation/graphics.h"
 #include "support/test_world.h"
 

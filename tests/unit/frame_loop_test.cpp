@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock_scripted.h"
-#include "platform/frame_pacer.h"
+#include "platform/display/frame_pacer.h"
+#include "platform/testing/clock_scripted.h"
 #include "shell/modes.h"
 #include "shell/random.h"
 #include "support/test_world.h"

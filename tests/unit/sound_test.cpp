@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_manual.h"
 #include "platform/platform.h"
+#include "platform/testing/audio_manual.h"
 #include "shell/game.h"
 #include "support/test_world.h"
 #include "support/wav_bytes.h"

@@ -1,0 +1,268 @@
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "platform/display/cpu_canvas.h"
+#include "platform/display/sdl_internals.h"
+#include "platform/display/shm_window.h"
+#include "platform/system/system.h"
+
+namespace platform {
+namespace {
+
+// The pixman layout of a window's pixels, 0 for one it does not know.
+pixman_format_code_t FormatOf(const Visual& v, int depth, int bitsPerPixel) {
+  struct Layout {
+    int bpp, depth;
+    unsigned long r, g, b;
+    pixman_format_code_t format;
+  };
+  static constexpr Layout kLayouts[] = {
+      {32, 24, 0xFF0000, 0xFF00, 0xFF, PIXMAN_x8r8g8b8},
+      {32, 24, 0xFF, 0xFF00, 0xFF0000, PIXMAN_x8b8g8r8},
+      {32, 32, 0xFF0000, 0xFF00, 0xFF, PIXMAN_x8r8g8b8},
+      {32, 30, 0x3FF00000, 0xFFC00, 0x3FF, PIXMAN_x2r10g10b10},
+      {32, 30, 0x3FF, 0xFFC00, 0x3FF00000, PIXMAN_x2b10g10r10},
+      {16, 16, 0xF800, 0x7E0, 0x1F, PIXMAN_r5g6b5},
+      {16, 16, 0x1F, 0x7E0, 0xF800, PIXMAN_b5g6r5},
+      {16, 15, 0x7C00, 0x3E0, 0x1F, PIXMAN_x1r5g5b5},
+  };
+  for (const Layout& l : kLayouts)
+    if (l.bpp == bitsPerPixel && l.depth == depth && l.r == v.red_mask && l.g == v.green_mask &&
+        l.b == v.blue_mask)
+      return l.format;
+  return pixman_format_code_t(0);
+}
+
+struct Buffer {
+  XShmSegmentInfo segment{};
+  XImage* image = nullptr;
+  pixman_image_t* pixels = nullptr;
+  std::unique_ptr<ScaledOutput> output;
+  bool busy = false;  // sent, and the server has not yet told us it copied it
+  bool whole = true;  // to be sent whole, bars and all
+};
+
+class X11ShmWindow final : public ShmWindow {
+ public:
+  X11ShmWindow(int32_t canvasWidth, int32_t canvasHeight)
+      : canvasWidth_(canvasWidth), canvasHeight_(canvasHeight) {}
+  ~X11ShmWindow() override {
+    if (display_ == nullptr) return;
+    FreeBuffers();
+    if (gc_ != nullptr) XFreeGC(display_, gc_);
+    XCloseDisplay(display_);
+  }
+  X11ShmWindow(const X11ShmWindow&) = delete;
+  X11ShmWindow& operator=(const X11ShmWindow&) = delete;
+
+  bool Open(const char* displayName, Window window) {
+    display_ = XOpenDisplay(displayName);
+    if (display_ == nullptr || XShmQueryExtension(display_) == False) return false;
+    // Our own view of the window, asked for before its size is read so that no change is
+    // missed: lost pixels (Expose) and its size (ConfigureNotify).
+    XSelectInput(display_, window, ExposureMask | StructureNotifyMask);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, window, &attributes) == 0 || attributes.visual == nullptr)
+      return false;
+    window_ = window;
+    visual_ = attributes.visual;
+    depth_ = attributes.depth;
+    width_ = attributes.width;
+    height_ = attributes.height;
+    completion_ = XShmGetEventBase(display_) + ShmCompletion;
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+    return gc_ != nullptr && MakeBuffers();
+  }
+
+  void Repaint(CpuCanvas& canvas) override {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, window_, &attributes) != 0 &&
+        (attributes.width != width_ || attributes.height != height_)) {
+      width_ = attributes.width;
+      height_ = attributes.height;
+      resized_ = true;
+    }
+    for (Buffer& b : buffers_) {
+      if (b.output) b.output->Invalidate();
+      b.whole = true;
+    }
+    Show(canvas, TileChanges{});
+  }
+
+  bool Prepare(CpuCanvas& canvas, const TileChanges& changes) override {
+    Pump();
+    if (resized_) {
+      resized_ = false;
+      FreeBuffers();
+      if (!MakeBuffers()) return false;
+    }
+    for (Buffer& b : buffers_) b.output->Note(changes);
+    Buffer& b = buffers_[next_];
+    WaitFor(b);
+    pending_ = b.output->Redraw(canvas, crew_.get());
+    if (b.whole) pending_ = {{0, 0, width_, height_}};
+    b.whole = false;
+    prepared_ = true;
+    return true;
+  }
+
+  void Send() override {
+    if (!prepared_) return;
+    prepared_ = false;
+    Buffer& b = buffers_[next_];
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      const OutputRect& r = pending_[i];
+      // Only the last put of the frame asks to be told when it is done: the server takes a
+      // client's requests in order.
+      XShmPutImage(display_, window_, gc_, b.image, r.x, r.y, r.x, r.y, unsigned(r.w),
+                   unsigned(r.h), i + 1 == pending_.size() ? True : False);
+    }
+    if (!pending_.empty()) {
+      b.busy = true;
+      XFlush(display_);
+    }
+    next_ = 1 - next_;
+  }
+
+ private:
+  bool MakeBuffers() {
+    const SDL_Rect to = LetterboxRect(width_, height_, canvasWidth_, canvasHeight_);
+    if (to.w <= 0 || to.h <= 0) return false;
+    for (Buffer& b : buffers_) {
+      b.image = XShmCreateImage(display_, visual_, unsigned(depth_), ZPixmap, nullptr, &b.segment,
+                                unsigned(width_), unsigned(height_));
+      if (b.image == nullptr) return false;
+      const pixman_format_code_t format = FormatOf(*visual_, depth_, b.image->bits_per_pixel);
+      const size_t bytes = size_t(b.image->bytes_per_line) * size_t(height_);
+      if (format == 0 || b.image->bytes_per_line % 4 != 0) return false;
+      b.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+      if (b.segment.shmid < 0) return false;
+      void* at = shmat(b.segment.shmid, nullptr, 0);
+      // Marked for removal at once: it goes when both sides have let go, however we end.
+      shmctl(b.segment.shmid, IPC_RMID, nullptr);
+      if (at == reinterpret_cast<void*>(-1)) return false;
+      b.segment.shmaddr = b.image->data = static_cast<char*>(at);
+      b.segment.readOnly = False;
+      // A server on another machine refuses the shared memory: its error is trapped, not fatal.
+      bool attached = false;
+      {
+        WindowSystemTrap trap;
+        attached = XShmAttach(display_, &b.segment) != False;
+        XSync(display_, False);
+        attached = attached && !WindowSystemTrap::Failed(nullptr);
+      }
+      if (!attached) {
+        shmdt(at);
+        b.segment.shmaddr = b.image->data = nullptr;
+        return false;
+      }
+      std::memset(at, 0, bytes);  // black, in every layout known
+      b.pixels = pixman_image_create_bits(format, width_, height_, static_cast<uint32_t*>(at),
+                                          b.image->bytes_per_line);
+      if (b.pixels == nullptr) return false;
+      b.output = std::make_unique<ScaledOutput>(b.pixels, OutputRect{to.x, to.y, to.w, to.h},
+                                                canvasWidth_, canvasHeight_, CpuCanvas::kTileSize);
+      b.busy = false;
+      b.whole = true;
+    }
+    const int32_t threads =
+        ScaleThreadsFor(int64_t{to.w} * to.h, int32_t(std::thread::hardware_concurrency()));
+    if (!crew_ || crew_->size() != threads)
+      crew_ = threads > 1 ? std::make_unique<WorkCrew>(threads - 1) : nullptr;
+    next_ = 0;
+    return true;
+  }
+
+  void FreeBuffers() {
+    XSync(display_, False);  // the server is done with every image
+    for (Buffer& b : buffers_) {
+      b.output.reset();
+      if (b.pixels != nullptr) pixman_image_unref(b.pixels);
+      b.pixels = nullptr;
+      if (b.segment.shmaddr != nullptr) {
+        XShmDetach(display_, &b.segment);
+        shmdt(b.segment.shmaddr);
+      }
+      if (b.image != nullptr) {
+        b.image->data = nullptr;  // the shared memory, not Xlib's to free
+        XDestroyImage(b.image);
+      }
+      b = Buffer{};
+    }
+    XSync(display_, False);
+  }
+
+  // Takes in what the server has told us so far.
+  void Pump() {
+    while (XPending(display_) > 0) {
+      XEvent e;
+      XNextEvent(display_, &e);
+      if (e.type == completion_) {
+        const auto& done = reinterpret_cast<const XShmCompletionEvent&>(e);
+        for (Buffer& b : buffers_)
+          if (b.segment.shmseg == done.shmseg) b.busy = false;
+      } else if (e.type == Expose) {
+        // The window lost pixels: every image is sent whole again.
+        for (Buffer& b : buffers_) {
+          if (b.output) b.output->Invalidate();
+          b.whole = true;
+        }
+      } else if (e.type == ConfigureNotify) {
+        if (e.xconfigure.width != width_ || e.xconfigure.height != height_) {
+          width_ = e.xconfigure.width;
+          height_ = e.xconfigure.height;
+          resized_ = true;
+        }
+      }
+    }
+  }
+
+  // Until the server has copied the image; a tenth of a second at most, since a server that
+  // never answers must not stop the game.
+  void WaitFor(const Buffer& b) {
+    for (int tries = 0; b.busy && tries < 20; ++tries) {
+      pollfd p{ConnectionNumber(display_), POLLIN, 0};
+      poll(&p, 1, 5);
+      Pump();
+    }
+  }
+
+  int32_t canvasWidth_, canvasHeight_;
+  ::Display* display_ = nullptr;
+  Window window_ = 0;
+  GC gc_ = nullptr;
+  Visual* visual_ = nullptr;
+  int depth_ = 0, completion_ = 0;
+  int32_t width_ = 0, height_ = 0;
+  bool resized_ = false;
+  Buffer buffers_[2];
+  int next_ = 0;
+  std::vector<OutputRect> pending_;  // prepared in buffers_[next_], to be sent
+  bool prepared_ = false;
+  std::unique_ptr<WorkCrew> crew_;
+};
+
+}  // namespace
+
+std::unique_ptr<ShmWindow> ShmWindow::Open(SDL_Window* window, int32_t canvasWidth,
+                                           int32_t canvasHeight) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  auto shm = std::make_unique<X11ShmWindow>(canvasWidth, canvasHeight);
+  if (!shm->Open(DisplayString(info.info.x11.display), info.info.x11.window)) return nullptr;
+  return shm;
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// The CPU canvas shown in an X window through two shared-memory images of our own, on a
+// connection of our own: the X server copies one image to the window while the next frame is
+// scaled into the other, and tells on that connection when it is done (a completion event),
+// so a frame is never held back waiting for the server's copy. Only the tiles that changed
+// are scaled and sent (scaled_output.h). Used by the display, where the X server offers
+// shared memory and the window's pixels have a layout pixman knows (shm_window_x11.cpp);
+// other systems have none (shm_window_windows.cpp, shm_window_web.cpp).
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/display/scaled_output.h"
+
+namespace platform {
+
+class CpuCanvas;
+
+class ShmWindow {
+ public:
+  // Null where the window is not on an X server that shares memory with us, or its pixels
+  // are in a layout pixman does not know.
+  static std::unique_ptr<ShmWindow> Open(SDL_Window* window, int32_t canvasWidth,
+                                         int32_t canvasHeight);
+  virtual ~ShmWindow() = default;
+  // Scales what changed of the canvas into the free image; false when the images could not be
+  // had (the caller shows the frame another way). Done before a frame's wait, so that at its
+  // deadline only the sending is left.
+  virtual bool Prepare(CpuCanvas& canvas, const TileChanges& changes) = 0;
+  // Sends the image prepared last to the server.
+  virtual void Send() = 0;
+  bool Show(CpuCanvas& canvas, const TileChanges& changes) {
+    if (!Prepare(canvas, changes)) return false;
+    Send();
+    return true;
+  }
+  // Shows the canvas whole again, at the window's size as it is now: for a window that lost
+  // its pixels or changed its size while the game waits between frames (the intro does).
+  virtual void Repaint(CpuCanvas& canvas) = 0;
+};
+
+}  // namespace platform

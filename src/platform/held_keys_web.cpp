@@ -1,9 +1,0 @@
-// The browser: a page cannot ask which keys are down, so after a change of focus only the
-// keys that SDL reports held count as held through it.
-#include "platform/held_keys.h"
-
-namespace platform {
-
-bool WindowSystemKeys::Read(HeldKeys&) { return false; }
-
-}  // namespace platform
