@@ -1,6 +1,11 @@
 // Everything the game relies on from the system, in one place made at start-up: the clock,
 // the files, the assets, the input, the display with its drawing, and the sound. Only this
 // folder includes SDL.
+//
+// What the game may include from the platform: this header and the headers it includes below,
+// one or two a service. Everything else under src/platform is the platform's own (the drawing
+// paths, the mixer, each system's parts) or the tests' (testing/); the layering test names any
+// other platform header that the game's folders include.
 #pragma once
 #include <memory>
 #include <optional>
@@ -8,12 +13,16 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/display/canvas.h"
 #include "platform/display/display.h"
 #include "platform/display/draw.h"
+#include "platform/display/image.h"
 #include "platform/files/assets.h"
 #include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "platform/system/clock.h"
+#include "platform/system/fatal.h"
+#include "platform/system/session.h"
 
 namespace platform {
 

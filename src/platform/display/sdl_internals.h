@@ -90,8 +90,8 @@ void PresentCpu(DisplayInternals& in);
 // Tells the renderer whether its presents wait for vertical sync, when that changes.
 void SetPresentWaits(DisplayInternals& in, bool wait);
 
-// What the display does by system: display_desktop.cpp (Linux and Windows) with display_x11.cpp
-// on Linux, display_web.cpp in the browser.
+// What the display does by system: display/desktop/display.cpp on Linux and Windows,
+// display/web/display.cpp in the browser.
 
 // The window's flags beyond the drawing path's own.
 uint32_t SystemWindowFlags();

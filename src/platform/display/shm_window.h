@@ -3,8 +3,9 @@
 // scaled into the other, and tells on that connection when it is done (a completion event),
 // so a frame is never held back waiting for the server's copy. Only the tiles that changed
 // are scaled and sent (scaled_output.h). Used by the display, where the X server offers
-// shared memory and the window's pixels have a layout pixman knows (shm_window_x11.cpp);
-// other systems have none (shm_window_windows.cpp, shm_window_web.cpp).
+// shared memory and the window's pixels have a layout pixman knows
+// (display/linux/shm_window_x11.cpp); other systems have none (display/windows/shm_window.cpp,
+// display/web/shm_window.cpp).
 #pragma once
 #include <SDL.h>
 

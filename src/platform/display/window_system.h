@@ -1,6 +1,6 @@
 // What the display needs from the window system beyond what SDL does for it: each desktop
-// system gives these in a file of its own (window_system_x11.cpp on Linux desktops). Only
-// the display calls them.
+// system gives these in a file of its own (display/linux/window_system_x11.cpp on Linux desktops).
+// Only the display calls them.
 #pragma once
 #include <SDL.h>
 

@@ -25,8 +25,8 @@
 //   cut that one write only between its pages: the game's own tables fit in one.)
 //
 // Per system: finding, reading and replacing the files, and the folders they live in, are
-// each system's own (files_system.h, implemented by files_posix.cpp on Linux and
-// files_windows.cpp on Windows); the streams and their byte formats (files.cpp) are shared.
+// each system's own (files_system.h, implemented by files/linux/files.cpp on Linux and
+// files/windows/files.cpp on Windows); the streams and their byte formats (files.cpp) are shared.
 #pragma once
 #include <cstddef>
 #include <cstdint>

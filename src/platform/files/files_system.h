@@ -1,7 +1,7 @@
 // What each system gives the saved files (files.h): finding a file by the game's rules,
 // reading its bytes, replacing its whole content, and the folders the files live in. The
-// shared files.cpp keeps the formats and the streams; files_posix.cpp (Linux) and
-// files_windows.cpp implement this. Internal to the platform: the game sees only files.h.
+// shared files.cpp keeps the formats and the streams; files/linux/files.cpp (Linux) and
+// files/windows/files.cpp implement this. Internal to the platform: the game sees only files.h.
 #pragma once
 #include <cstddef>
 #include <memory>

@@ -1,7 +1,7 @@
 // The keys held on the keyboard itself at this moment, as the window system knows them: after
 // the window gets the keyboard back, SDL reports only the modifiers that are held, and a held
 // key's next auto-repeat comes as a fresh press. Only the input service uses it. Each system
-// has a file of its own (held_keys_x11.cpp on Linux).
+// has a file of its own (input/linux/held_keys_x11.cpp on Linux).
 #pragma once
 #include <array>
 #include <cstdint>

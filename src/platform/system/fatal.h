@@ -19,7 +19,7 @@ inline constexpr std::string_view kOutOfMemory = "Out of memory!";
 // system, and where the system lets the program see them (Linux), the C libraries' as well.
 // Called first thing in main.
 void WatchOperatorNew();
-void WatchSystemAllocations();  // the system's own file: memory_posix.cpp on Linux
+void WatchSystemAllocations();  // the system's own file: system/linux/memory.cpp on Linux
 // Inline, so that only a program that calls it links the system's part.
 inline void WatchMemory() {
   WatchOperatorNew();

@@ -1,7 +1,7 @@
 // How the program meets the ends that come from outside it: a terminal closed, a desktop that
 // goes away, a file-size limit, a library that would start programs of its own. What each
-// system does lives in a file of its own (session_posix.cpp and session_x11.cpp on Linux,
-// session_windows.cpp, session_web.cpp).
+// system does lives in a file of its own (system/linux/session.cpp and system/linux/session_x11.cpp
+// on Linux, system/windows/session.cpp, system/web/session.cpp).
 #pragma once
 #include <functional>
 
@@ -19,7 +19,7 @@ void PrepareProcess();
 void SaveWhenTheSessionEnds(std::function<void()> save);
 
 // The desktop's part of that, where the platform has one of its own to watch (X11:
-// session_x11.cpp); called by SaveWhenTheSessionEnds.
+// system/linux/session_x11.cpp); called by SaveWhenTheSessionEnds.
 void OnDesktopLost(std::function<void()> save);
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // What the platform asks of the operating system and its window system, one file of each kind
-// per system beside the shared code: system_posix.cpp and system_x11.cpp on Linux,
-// system_windows.cpp on Windows, system_web.cpp in the browser, and system_desktop.cpp for
-// what Linux and Windows share. Only the platform includes this.
+// per system beside the shared code: system/linux/system.cpp and system/linux/system_x11.cpp on
+// Linux, system/windows/system.cpp on Windows, system/web/system.cpp in the browser, and
+// system/desktop/system.cpp for what Linux and Windows share. Only the platform includes this.
 #pragma once
 #include <SDL.h>
 
@@ -53,8 +53,8 @@ std::string UnreachableDesktop();
 
 // How the game's thread waits (the intro's and the key waits through Input::AwaitEvent, the
 // clock's sleep), the system's request to save, and the end of the session. On the desktops
-// the thread sleeps (system_desktop.cpp); in the browser every wait hands control back to the
-// page (system_web.cpp).
+// the thread sleeps (system/desktop/system.cpp); in the browser every wait hands control back to
+// the page (system/web/system.cpp).
 
 // Up to `ms` for an event of the window system.
 void WaitForSystemEvent(int32_t ms);

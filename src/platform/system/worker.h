@@ -1,7 +1,7 @@
 // Work done beside the game's thread: decoding and converting the sounds at start-up (audio.cpp).
-// On the desktops a worker is a thread of its own (worker_desktop.cpp). In the browser, whose
-// page gives the program one thread, it is a fiber that runs in the time the game leaves free
-// between its frames (worker_web.cpp); long work lets the game go on by calling Cooperate()
+// On the desktops a worker is a thread of its own (system/desktop/worker.cpp). In the browser,
+// whose page gives the program one thread, it is a fiber that runs in the time the game leaves free
+// between its frames (system/web/worker.cpp); long work lets the game go on by calling Cooperate()
 // between its steps.
 #pragma once
 #include <functional>
@@ -21,7 +21,7 @@ class Worker {
   // Until the work is done (in the browser, by running it).
   void join();
 
-  struct State;  // each system's own (worker_desktop.cpp, worker_web.cpp)
+  struct State;  // each system's own (system/desktop/worker.cpp, system/web/worker.cpp)
 
  private:
   std::unique_ptr<State> state_;

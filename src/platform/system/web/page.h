@@ -1,4 +1,4 @@
-// The page's one thread, shared by the game and its workers (worker_web.cpp). Every wait of
+// The page's one thread, shared by the game and its workers (system/web/worker.cpp). Every wait of
 // the game hands control back to the page, so that the browser can show the frame, take in
 // events and play the sound, and gives the workers the time it has to spare first.
 // Internal to the browser's platform files.

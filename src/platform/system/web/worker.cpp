@@ -1,6 +1,6 @@
 // Workers in the browser: fibers on the page's one thread. A worker runs only inside a wait
-// of the game (page_web.cpp) or a join, for a slice at a time, and hands the thread back in
-// Cooperate() once its slice is spent; the game's own code never notices.
+// of the game (system/web/system.cpp) or a join, for a slice at a time, and hands the thread back
+// in Cooperate() once its slice is spent; the game's own code never notices.
 #include "platform/system/worker.h"
 
 #include <emscripten.h>
