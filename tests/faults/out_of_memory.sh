@@ -6,6 +6,8 @@
 # wherever the first allocation failed: in the C++ code, in a library or on a decoding thread.
 # At the larger limits the run may also get through: asked to quit, it then ends with status 0
 # and saves. A crash, or any other message, fails.
+# Below what it needs the program is never asked to quit: it must end by itself, and a request
+# sent meanwhile could only race its own way out.
 set -u
 source "$(cd "$(dirname "$0")/../support" && pwd)/quit.sh"
 program=$1
@@ -27,7 +29,9 @@ run() {  # run <MB> strict|either
     exec prlimit --as=$((mb * 1024 * 1024)) ./krellix >"$dir/out" 2>"$dir/err" </dev/null) &
   local pid=$!
   local status
-  if quit_orderly "$pid" 120; then status=$quit_status; else
+  if [[ $want == strict ]]; then
+    if end_awaited "$pid" 60; then status=$end_status; else status="still running after 60 s"; fi
+  elif quit_orderly "$pid" 120; then status=$quit_status; else
     case $? in 1) status=$quit_status ;; *) status=timeout ;; esac
   fi
   local err

@@ -1,4 +1,5 @@
-# Sourced by the tests that run the real program and ask it to quit the way a desktop does.
+# Sourced by the tests that run the real program and ask it to quit the way a desktop does, or
+# wait for its own end.
 #
 # quit_orderly <pid> [<seconds>]: waits until the program listens for SIGTERM (SDL turns it
 # into a quit request once started; sent earlier, it would simply kill the program), sends it,
@@ -17,6 +18,18 @@ quit_orderly() {
     wait "$pid" && quit_status=0 || quit_status=$?
     return 1
   fi
+  end_awaited "$pid" "$limit" || return 2
+  quit_status=$end_status
+  return 0
+}
+
+# end_awaited <pid> [<seconds>]: waits for the program's end, up to <seconds> (default 120),
+# and kills it after that. Its exit status comes back in end_status; 1 is returned if it did
+# not end in time. Alone, for a program that must end by itself: a request to quit sent to it
+# could only race its own way out.
+end_awaited() {
+  local pid=$1 limit=${2:-120} _
+  end_status=
   for _ in $(seq $((limit * 10))); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -24,8 +37,8 @@ quit_orderly() {
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid"
     wait "$pid" 2>/dev/null || true
-    return 2
+    return 1
   fi
-  wait "$pid" && quit_status=0 || quit_status=$?
+  wait "$pid" && end_status=0 || end_status=$?
   return 0
 }
