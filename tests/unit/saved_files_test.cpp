@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "shell/high_scores.h"
+#include "support/child.h"
 #include "support/test_world.h"
 
 namespace {
@@ -185,13 +186,20 @@ TEST(SavedFiles, AFolderThatCannotBeWrittenSkipsBothFilesQuietly) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a folder");
 }
 
+// Root may write any file: as root, the save is made by another user, whose folder it is.
 TEST(SavedFiles, AReadOnlyFileIsLeftAsItWas) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   TestWorld w;
   w.folder.Write("config", std::string("\0\0\0\0\0\0\0\0", 8));
-  chmod(w.folder.File("config").c_str(), 0444);
+  ASSERT_EQ(chmod(w.folder.File("config").c_str(), 0444), 0);
+  const uid_t player = geteuid() == 0 ? kNobody : geteuid();
+  for (const std::string& path : {w.folder.path(), w.folder.File("config")})
+    ASSERT_EQ(chown(path.c_str(), player, player), 0);
   w.g.musicOn = 1;
-  WriteConfig(w.g);
+  const ChildEnd end = InChild(player, [&] {
+    WriteConfig(w.g);
+    return 0;
+  });
+  ASSERT_TRUE(end.ok()) << end.what();
   EXPECT_EQ(w.folder.Read("config"), std::string(8, '\0'));
 }
 
