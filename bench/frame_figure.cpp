@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "bench.h"
@@ -119,8 +118,8 @@ void ScaleFigure(Run& run, int32_t screenW, int32_t screenH) {
                      double(MonotonicNs() - wall) / passes / 1e6};
   };
   const auto [whole, wholeWall] = time([&] { canvas.ScaleInto(output, x, 0, w, screenH); });
-  const int32_t threads =
-      platform::ScaleThreadsFor(int64_t{w} * screenH, int32_t(std::thread::hardware_concurrency()));
+  const int32_t threads = platform::ScaleThreadsFor(
+      int64_t{w} * screenH, static_cast<int32_t>(platform::HelperThreads()));
   std::unique_ptr<platform::WorkCrew> crew =
       threads > 1 ? std::make_unique<platform::WorkCrew>(threads - 1) : nullptr;
   platform::ScaledOutput tiles(output, {x, 0, w, screenH}, 1024, 768,

@@ -10,11 +10,8 @@
 #include <samplerate.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numeric>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/progress.h"
@@ -210,21 +207,9 @@ bool ConvertInto(const Pcm& pcm, Progress* decoded, int32_t rate, bool loop, Sou
     ok[i] = ConvertPiece(job, i, starts[i], std::min(job.outFrames, starts[i] + piece)) ? 1 : 0;
   };
   // Taken in order, so that the first frames come first.
-  const size_t workers = std::min<size_t>(starts.size(), HelperThreads());
-  std::vector<std::thread> threads;
-  std::atomic_size_t next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < starts.size();) run(i);
-  };
-  for (size_t w = 1; w < workers; ++w) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer helpers: the calling thread does the rest
-    }
-  }
-  work();
-  for (std::thread& t : threads) t.join();
+  const auto pieces = static_cast<int32_t>(starts.size());
+  WorkCrew crew(std::min<int32_t>(pieces, static_cast<int32_t>(HelperThreads())) - 1);
+  crew.Run(pieces, [&](int32_t i, int32_t) { run(static_cast<size_t>(i)); });
   return std::find(ok.begin(), ok.end(), 0) == ok.end();
 }
 

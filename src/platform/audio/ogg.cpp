@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -203,34 +201,18 @@ bool DecodeOggInto(std::span<const uint8_t> bytes, const OggFormat& format, std:
     ok[piece] = read && !tooLong && done == wanted && inStep;
     if (progress && ok[piece]) progress->Filled(piece, to);
   };
-  auto decodePieces = [&](const std::vector<size_t>& order) {
-    for (const size_t piece : order) {
-      Decoder decoder(bytes);
-      if (decoder.open) decode(decoder, piece);
-    }
+  auto decodePiece = [&](size_t piece) {
+    Decoder decoder(bytes);
+    if (decoder.open) decode(decoder, piece);
   };
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<size_t>(pieces - 1));
-  int64_t started = 1;
-  // When the system gives no more threads (a process limit), this thread decodes the rest.
-  for (; started < pieces; ++started) {
-    std::vector<size_t> order;
-    if (tail > 0 && started == pieces - 1) order.push_back(count - 1);
-    order.push_back(static_cast<size_t>(started));
-    try {
-      workers.emplace_back(decodePieces, std::move(order));
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  // The tail goes with the last piece of the body, to this thread when no worker has it.
-  const bool tailTaken = pieces > 1 && started == pieces;
-  std::vector<size_t> order;
-  if (tail > 0 && !tailTaken) order.push_back(count - 1);
-  for (int64_t piece = 0; piece < pieces; ++piece)
-    if (piece == 0 || piece >= started) order.push_back(static_cast<size_t>(piece));
-  decodePieces(order);
-  for (std::thread& worker : workers) worker.join();
+  // One piece of the body a part, taken in order; the tail goes with the body's last piece,
+  // before it.
+  const auto parts = static_cast<int32_t>(pieces);
+  WorkCrew crew(parts - 1);
+  crew.Run(parts, [&](int32_t part, int32_t) {
+    if (tail > 0 && part == parts - 1) decodePiece(count - 1);
+    decodePiece(static_cast<size_t>(part));
+  });
   const bool whole = std::find(ok.begin(), ok.end(), 0) == ok.end();
   if (progress && !whole) progress->Fail();
   return whole;

@@ -11,66 +11,6 @@ constexpr int32_t kJoinPixels = 64;
 constexpr int32_t kStripRows = 32;
 }  // namespace
 
-WorkCrew::WorkCrew(int32_t helpers) {
-  for (int32_t i = 0; i < helpers; ++i) threads_.emplace_back([this, i] { Serve(i + 1); });
-}
-
-WorkCrew::~WorkCrew() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  wake_.notify_all();
-  for (std::thread& t : threads_) t.join();
-}
-
-// Takes parts until none are left.
-void WorkCrew::Work(int32_t worker) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (next_ < parts_) {
-    const int32_t part = next_++;
-    ++busy_;
-    lock.unlock();
-    (*job_)(part, worker);
-    lock.lock();
-    --busy_;
-  }
-  if (busy_ == 0) done_.notify_all();
-}
-
-void WorkCrew::Serve(int32_t worker) {
-  uint64_t seen = 0;
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || round_ != seen; });
-      if (stop_) return;
-      seen = round_;
-    }
-    Work(worker);
-  }
-}
-
-void WorkCrew::Run(int32_t parts, const std::function<void(int32_t, int32_t)>& job) {
-  if (parts <= 0) return;
-  if (threads_.empty() || parts == 1) {
-    for (int32_t p = 0; p < parts; ++p) job(p, 0);
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    job_ = &job;
-    parts_ = parts;
-    next_ = 0;
-    ++round_;
-  }
-  wake_.notify_all();
-  Work(0);
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [&] { return next_ >= parts_ && busy_ == 0; });
-  job_ = nullptr;
-}
-
 int32_t ScaleThreadsFor(int64_t outputPixels, int32_t cores) {
   constexpr int64_t kPixelsPerThread = 400000;
   const auto wanted = static_cast<int32_t>(outputPixels / kPixelsPerThread);
@@ -123,11 +63,9 @@ void ScaledOutput::OutputSpan(int32_t c0, int32_t c1, int32_t size, int32_t outS
   o1 = std::clamp(first(c1) + 1, 0, outSize);
 }
 
-std::vector<OutputRect> ScaledOutput::Redraw(CpuCanvas& canvas, WorkCrew* crew) {
-  std::vector<OutputRect> rects;
-  if (to_.w <= 0 || to_.h <= 0 || pixels_ == nullptr) return rects;
-  // Runs of lacking tiles along each tile row, joined with the run just above when they span
-  // the same tiles: a whole canvas is a single rectangle.
+// Runs of lacking tiles along each tile row, joined with the run just above when they span the
+// same tiles (a whole canvas is a single rectangle), as the output's rectangles they reach.
+std::vector<OutputRect> ScaledOutput::TakeLacking() {
   struct Run {
     int32_t x0, x1, y0, y1;
   };
@@ -165,18 +103,20 @@ std::vector<OutputRect> ScaledOutput::Redraw(CpuCanvas& canvas, WorkCrew* crew) 
     std::swap(above, here);
   }
   std::fill(lacking_.begin(), lacking_.end(), 0);
+  std::vector<OutputRect> rects;
   for (const Run& r : runs) {
     int32_t x0, x1, y0, y1;
     OutputSpan(r.x0 * tile_, std::min(r.x1 * tile_, canvasWidth_), canvasWidth_, to_.w, x0, x1);
     OutputSpan(r.y0 * tile_, std::min(r.y1 * tile_, canvasHeight_), canvasHeight_, to_.h, y0, y1);
     if (x0 < x1 && y0 < y1) rects.push_back({x0, y0, x1 - x0, y1 - y0});
   }
-  if (rects.empty()) return rects;
+  return rects;
+}
 
-  // Parts for the threads: rows of the rectangles, then groups of them of some half a
-  // thread's share each, so that the threads meet only a few times a frame.
-  const int32_t workers = crew != nullptr ? crew->size() : 1;
-  std::vector<OutputRect> slices;
+// Parts for the threads: rows of the rectangles, then groups of them of some half a thread's
+// share each, so that the threads meet only a few times a frame.
+ScaledOutput::Parts ScaledOutput::ShareOut(const std::vector<OutputRect>& rects, int32_t workers) {
+  Parts parts;
   int64_t area = 0;
   for (const OutputRect& r : rects) area += int64_t{r.w} * r.h;
   const int64_t share = std::max<int64_t>(1, area / (2 * workers));
@@ -185,73 +125,89 @@ std::vector<OutputRect> ScaledOutput::Redraw(CpuCanvas& canvas, WorkCrew* crew) 
         std::clamp<int64_t>((int64_t{r.w} * r.h + share - 1) / share, 1, std::max(1, r.h / 8)));
     for (int32_t i = 0; i < n; ++i) {
       const int32_t y0 = r.y + r.h * i / n, y1 = r.y + r.h * (i + 1) / n;
-      slices.push_back({r.x, y0, r.w, y1 - y0});
+      parts.slices.push_back({r.x, y0, r.w, y1 - y0});
     }
   }
-  std::vector<size_t> groups{0};  // where each group of slices begins
+  parts.groups.push_back(0);
   int64_t filled = 0;
-  for (size_t i = 0; i < slices.size(); ++i) {
-    filled += int64_t{slices[i].w} * slices[i].h;
-    if (filled >= share && i + 1 < slices.size()) {
-      groups.push_back(i + 1);
+  for (size_t i = 0; i < parts.slices.size(); ++i) {
+    filled += int64_t{parts.slices[i].w} * parts.slices[i].h;
+    if (filled >= share && i + 1 < parts.slices.size()) {
+      parts.groups.push_back(i + 1);
       filled = 0;
     }
   }
-  groups.push_back(slices.size());
+  parts.groups.push_back(parts.slices.size());
+  return parts;
+}
 
-  // pixman only reads the canvas through these views.
+// Each worker's views of the canvas and the output, made again when the canvas's pixels moved
+// or more workers came; pixman only reads the canvas through them.
+void ScaledOutput::KeepViews(const CpuCanvas& canvas, int32_t workers) {
   uint32_t* data = const_cast<uint32_t*>(canvas.pixels());
-  if (data != viewedCanvas_ || views_.size() < size_t(workers)) {
-    FreeViews();
-    views_.resize(size_t(workers));
-    viewedCanvas_ = data;
-    const bool scaled = to_.w != canvasWidth_ || to_.h != canvasHeight_;
-    for (Views& v : views_) {
-      v.source = pixman_image_create_bits(PIXMAN_x8r8g8b8, canvasWidth_, canvasHeight_, data,
-                                          canvasWidth_ * 4);
-      v.target = pixman_image_create_bits(
-          pixman_image_get_format(pixels_), pixman_image_get_width(pixels_),
-          pixman_image_get_height(pixels_), pixman_image_get_data(pixels_),
-          pixman_image_get_stride(pixels_));
-      const pixman_format_code_t format = pixman_image_get_format(pixels_);
-      if (format != PIXMAN_x8r8g8b8 && format != PIXMAN_a8r8g8b8) {
-        v.strip.resize(size_t(to_.w) * kStripRows);
-        v.stripImage =
-            pixman_image_create_bits(PIXMAN_x8r8g8b8, to_.w, kStripRows, v.strip.data(), to_.w * 4);
-      }
-      if (v.source == nullptr || !scaled) continue;
-      pixman_transform_t t;
-      pixman_transform_init_scale(&t, pixman_double_to_fixed(double(canvasWidth_) / to_.w),
-                                  pixman_double_to_fixed(double(canvasHeight_) / to_.h));
-      pixman_image_set_transform(v.source, &t);
-      pixman_image_set_filter(v.source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-      pixman_image_set_repeat(v.source, PIXMAN_REPEAT_PAD);
+  if (data == viewedCanvas_ && views_.size() >= size_t(workers)) return;
+  FreeViews();
+  views_.resize(size_t(workers));
+  viewedCanvas_ = data;
+  const bool scaled = to_.w != canvasWidth_ || to_.h != canvasHeight_;
+  for (Views& v : views_) {
+    v.source = pixman_image_create_bits(PIXMAN_x8r8g8b8, canvasWidth_, canvasHeight_, data,
+                                        canvasWidth_ * 4);
+    v.target =
+        pixman_image_create_bits(pixman_image_get_format(pixels_), pixman_image_get_width(pixels_),
+                                 pixman_image_get_height(pixels_), pixman_image_get_data(pixels_),
+                                 pixman_image_get_stride(pixels_));
+    const pixman_format_code_t format = pixman_image_get_format(pixels_);
+    if (format != PIXMAN_x8r8g8b8 && format != PIXMAN_a8r8g8b8) {
+      v.strip.resize(size_t(to_.w) * kStripRows);
+      v.stripImage =
+          pixman_image_create_bits(PIXMAN_x8r8g8b8, to_.w, kStripRows, v.strip.data(), to_.w * 4);
     }
+    if (v.source == nullptr || !scaled) continue;
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(double(canvasWidth_) / to_.w),
+                                pixman_double_to_fixed(double(canvasHeight_) / to_.h));
+    pixman_image_set_transform(v.source, &t);
+    pixman_image_set_filter(v.source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(v.source, PIXMAN_REPEAT_PAD);
   }
+}
+
+// One slice of the output scaled in through a worker's views: straight into the output when it
+// takes the canvas's layout, else through the worker's strip, a few rows at a time.
+void ScaledOutput::ScaleSlice(const Views& v, const OutputRect& p) const {
+  if (v.stripImage == nullptr) {
+    pixman_image_composite32(PIXMAN_OP_SRC, v.source, nullptr, v.target, p.x, p.y, 0, 0,
+                             to_.x + p.x, to_.y + p.y, p.w, p.h);
+    return;
+  }
+  for (int32_t y = p.y; y < p.y + p.h; y += kStripRows) {
+    const int32_t rows = std::min(kStripRows, p.y + p.h - y);
+    pixman_image_composite32(PIXMAN_OP_SRC, v.source, nullptr, v.stripImage, p.x, y, 0, 0, 0, 0,
+                             p.w, rows);
+    pixman_image_composite32(PIXMAN_OP_SRC, v.stripImage, nullptr, v.target, 0, 0, 0, 0,
+                             to_.x + p.x, to_.y + y, p.w, rows);
+  }
+}
+
+std::vector<OutputRect> ScaledOutput::Redraw(CpuCanvas& canvas, WorkCrew* crew) {
+  if (to_.w <= 0 || to_.h <= 0 || pixels_ == nullptr) return {};
+  std::vector<OutputRect> rects = TakeLacking();
+  if (rects.empty()) return rects;
+  const int32_t workers = crew != nullptr ? crew->size() : 1;
+  const Parts parts = ShareOut(rects, workers);
+  KeepViews(canvas, workers);
   const std::function<void(int32_t, int32_t)> job = [&](int32_t group, int32_t worker) {
     const Views& v = views_[size_t(worker)];
     if (v.source == nullptr || v.target == nullptr) return;
-    for (size_t i = groups[size_t(group)]; i < groups[size_t(group) + 1]; ++i) {
-      const OutputRect& p = slices[i];
-      if (v.stripImage == nullptr) {
-        pixman_image_composite32(PIXMAN_OP_SRC, v.source, nullptr, v.target, p.x, p.y, 0, 0,
-                                 to_.x + p.x, to_.y + p.y, p.w, p.h);
-        continue;
-      }
-      for (int32_t y = p.y; y < p.y + p.h; y += kStripRows) {
-        const int32_t rows = std::min(kStripRows, p.y + p.h - y);
-        pixman_image_composite32(PIXMAN_OP_SRC, v.source, nullptr, v.stripImage, p.x, y, 0, 0, 0, 0,
-                                 p.w, rows);
-        pixman_image_composite32(PIXMAN_OP_SRC, v.stripImage, nullptr, v.target, 0, 0, 0, 0,
-                                 to_.x + p.x, to_.y + y, p.w, rows);
-      }
-    }
+    for (size_t i = parts.groups[size_t(group)]; i < parts.groups[size_t(group) + 1]; ++i)
+      ScaleSlice(v, parts.slices[i]);
   };
-  const auto parts = static_cast<int32_t>(groups.size() - 1);
+  const auto groups = static_cast<int32_t>(parts.groups.size() - 1);
   if (crew != nullptr)
-    crew->Run(parts, job);
+    crew->Run(groups, job);
   else
-    for (int32_t g = 0; g < parts; ++g) job(g, 0);
+    for (int32_t g = 0; g < groups; ++g) job(g, 0);
   for (OutputRect& r : rects) r.x += to_.x, r.y += to_.y;
   return rects;
 }

@@ -8,12 +8,10 @@
 #pragma once
 #include <pixman.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/system/worker.h"
 
 namespace platform {
 
@@ -21,31 +19,6 @@ class CpuCanvas;
 
 struct OutputRect {
   int32_t x, y, w, h;
-};
-
-// Threads that share out the parts of one job with the caller; the caller waits for them all.
-class WorkCrew {
- public:
-  explicit WorkCrew(int32_t helpers);
-  ~WorkCrew();
-  WorkCrew(const WorkCrew&) = delete;
-  WorkCrew& operator=(const WorkCrew&) = delete;
-  // The threads a job runs on, the caller's included.
-  int32_t size() const { return static_cast<int32_t>(threads_.size()) + 1; }
-  // Runs job(part, worker) for every part in [0, parts), each once; worker is the index of
-  // the thread (0 the caller's) in [0, size()).
-  void Run(int32_t parts, const std::function<void(int32_t, int32_t)>& job);
-
- private:
-  void Serve(int32_t worker);
-  void Work(int32_t worker);
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  const std::function<void(int32_t, int32_t)>* job_ = nullptr;
-  int32_t parts_ = 0, next_ = 0, busy_ = 0;
-  uint64_t round_ = 0;
-  bool stop_ = false;
-  std::vector<std::thread> threads_;
 };
 
 // The threads worth scaling an output of this many pixels with: one per 400,000 or so (a
@@ -99,6 +72,15 @@ class ScaledOutput {
     std::vector<uint32_t> strip;
     pixman_image_t* stripImage = nullptr;  // null when the output takes the canvas's layout
   };
+  // The slices of the rectangles to scale, in groups that each go to one worker at a time.
+  struct Parts {
+    std::vector<OutputRect> slices;
+    std::vector<size_t> groups;  // where each group of slices begins, and the end
+  };
+  std::vector<OutputRect> TakeLacking();
+  static Parts ShareOut(const std::vector<OutputRect>& rects, int32_t workers);
+  void KeepViews(const CpuCanvas& canvas, int32_t workers);
+  void ScaleSlice(const Views& v, const OutputRect& p) const;
   void FreeViews();
   std::vector<Views> views_;
   uint32_t* viewedCanvas_ = nullptr;

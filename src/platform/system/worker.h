@@ -1,11 +1,17 @@
-// Work done beside the game's thread: decoding and converting the sounds at start-up (audio.cpp).
+// Work done beside the game's thread: decoding and converting the sounds at start-up (audio.cpp),
+// and the scale of a large window's picture shared out over a crew (display/scaled_output.cpp).
+// Every thread of the platform is a Worker; nothing else starts one.
 // On the desktops a worker is a thread of its own (system/desktop/worker.cpp). In the browser,
 // whose page gives the program one thread, it is a fiber that runs in the time the game leaves free
 // between its frames (system/web/worker.cpp); long work lets the game go on by calling Cooperate()
 // between its steps.
 #pragma once
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -25,6 +31,35 @@ class Worker {
 
  private:
   std::unique_ptr<State> state_;
+};
+
+// Workers that share out the parts of one job with the caller, who waits for them all; made
+// once and given job after job (the window's scale), or for a single job (a sound's decoding).
+// The parts are taken in order by whichever thread is free, so the first parts come first.
+class WorkCrew {
+ public:
+  // Up to `helpers` workers beside the caller: fewer when the system gives no more, and the
+  // caller then does their share.
+  explicit WorkCrew(int32_t helpers);
+  ~WorkCrew();
+  WorkCrew(const WorkCrew&) = delete;
+  WorkCrew& operator=(const WorkCrew&) = delete;
+  // The threads a job runs on, the caller's included.
+  int32_t size() const { return static_cast<int32_t>(workers_.size()) + 1; }
+  // Runs job(part, worker) for every part in [0, parts), each once; worker is the index of
+  // the thread (0 the caller's) in [0, size()).
+  void Run(int32_t parts, const std::function<void(int32_t, int32_t)>& job);
+
+ private:
+  void Serve(int32_t worker);
+  void Work(int32_t worker);
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int32_t, int32_t)>* job_ = nullptr;
+  int32_t parts_ = 0, next_ = 0, busy_ = 0;
+  uint64_t round_ = 0;
+  bool stop_ = false;
+  std::vector<Worker> workers_;
 };
 
 // Called by long work between its steps. In the browser it hands the thread back: on a worker

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "platform/display/cpu_canvas.h"
 #include "platform/display/sdl_internals.h"
@@ -175,7 +174,7 @@ class X11ShmWindow final : public ShmWindow {
       b.whole = true;
     }
     const int32_t threads =
-        ScaleThreadsFor(int64_t{to.w} * to.h, int32_t(std::thread::hardware_concurrency()));
+        ScaleThreadsFor(int64_t{to.w} * to.h, static_cast<int32_t>(HelperThreads()));
     if (!crew_ || crew_->size() != threads)
       crew_ = threads > 1 ? std::make_unique<WorkCrew>(threads - 1) : nullptr;
     next_ = 0;
