@@ -312,6 +312,72 @@ PixelRect CpuCanvas::Reach(PixelRect changed, int32_t w, int32_t h) const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+
+// The canvas pixels a frame covers, where in the frame they start, and where the frame's pixels
+// land as far as the drawing can tell (`placement`).
+struct Cover {
+  int32_t x0, y0, x1, y1;
+  int32_t srcX = 0, srcY = 0;
+  uint64_t placement = 0;
+};
+
+// At its own size on whole pixels: a straight copy of the frame's pixels.
+void PlaceAtOwnSize(pixman_image_t* source, double dx, double dy, const InkBox* ink, Cover& c) {
+  pixman_image_set_transform(source, nullptr);
+  const auto ix = static_cast<int32_t>(dx), iy = static_cast<int32_t>(dy);
+  if (ink != nullptr) {
+    c.x0 = std::max(c.x0, ix + ink->x0);
+    c.x1 = std::min(c.x1, ix + ink->x1);
+    c.y0 = std::max(c.y0, iy + ink->y0);
+    c.y1 = std::min(c.y1, iy + ink->y1);
+  }
+  c.srcX = c.x0 - ix;
+  c.srcY = c.y0 - iy;
+  c.placement = Fold(Fold(kClearTile, uint64_t(uint32_t(c.srcX))), uint64_t(uint32_t(c.srcY)));
+}
+
+// Scaled, mirrored or between pixels: the frame sampled through a transform from canvas
+// position to frame position, (p - d) / s.
+void PlaceTransformed(pixman_image_t* source, const Image& image, double dx, double dy, double sx,
+                      double sy, const InkBox* ink, int32_t canvasW, int32_t canvasH, Cover& c) {
+  const double ix = 1.0 / sx, iy = 1.0 / sy;
+  const double tx = -dx * ix, ty = -dy * iy;
+  pixman_transform_t t{};
+  t.matrix[0][0] = pixman_double_to_fixed(std::clamp(ix, -kLimit, kLimit));
+  t.matrix[0][2] = pixman_double_to_fixed(std::clamp(tx, -kLimit, kLimit));
+  t.matrix[1][1] = pixman_double_to_fixed(std::clamp(iy, -kLimit, kLimit));
+  t.matrix[1][2] = pixman_double_to_fixed(std::clamp(ty, -kLimit, kLimit));
+  t.matrix[2][2] = pixman_fixed_1;
+  pixman_image_set_transform(source, &t);
+  // Where the transform is clamped it no longer follows the frame: nothing is narrowed.
+  const bool faithful = std::max({std::abs(ix), std::abs(iy), std::abs(tx), std::abs(ty)}) < kLimit;
+  if (ink != nullptr && faithful) {
+    NarrowToInk(ink->x0, ink->x1, image.width, dx, sx, canvasW, c.x0, c.x1);
+    NarrowToInk(ink->y0, ink->y1, image.height, dy, sy, canvasH, c.y0, c.y1);
+  }
+  c.srcX = c.x0;
+  c.srcY = c.y0;
+  c.placement = Fold(Fold(kClearTile, Placement(t.matrix[0][0], t.matrix[0][2], image.filtered())),
+                     Placement(t.matrix[1][1], t.matrix[1][2], image.filtered()));
+}
+
+// Everything the pixels of one draw follow from: the picture and frame, how they are mixed,
+// the pixels covered and where in the frame each one samples.
+uint64_t DrawSignature(uint64_t picture, size_t frame, bool solid, const DrawState& state,
+                       bool masked, const Cover& c) {
+  uint64_t draw = Fold(picture, frame);
+  for (const uint64_t v : {uint64_t(solid),
+                           uint64_t(state.r) << 24 | uint64_t(state.g) << 16 |
+                               uint64_t(state.b) << 8 | (masked ? state.alpha : 255u),
+                           uint64_t(uint32_t(c.x0)) << 32 | uint32_t(c.y0),
+                           uint64_t(uint32_t(c.x1)) << 32 | uint32_t(c.y1), c.placement})
+    draw = Fold(draw, v);
+  return draw;
+}
+
+}  // namespace
+
 void CpuCanvas::DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, float x, float y,
                           const DrawState& state) {
   const auto f = static_cast<size_t>(frame);
@@ -325,11 +391,9 @@ void CpuCanvas::DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, 
   const double dx = double(x) - double(image.handleX) * sx;
   const double dy = double(y) - double(image.handleY) * sy;
   // The pixels whose centres the frame covers.
-  int32_t x0 = FirstCentre(std::min(dx, dx + w), width_);
-  int32_t x1 = FirstCentre(std::max(dx, dx + w), width_);
-  int32_t y0 = FirstCentre(std::min(dy, dy + h), height_);
-  int32_t y1 = FirstCentre(std::max(dy, dy + h), height_);
-  if (x0 >= x1 || y0 >= y1) return;
+  Cover c{FirstCentre(std::min(dx, dx + w), width_), FirstCentre(std::min(dy, dy + h), height_),
+          FirstCentre(std::max(dx, dx + w), width_), FirstCentre(std::max(dy, dy + h), height_)};
+  if (c.x0 >= c.x1 || c.y0 >= c.y1) return;
   // Mixed, only the pixels that the frame's ink reaches can change.
   const InkBox* ink = !solid && !frames.opaque ? &frames.ink[f] : nullptr;
   if (ink != nullptr && (ink->x0 >= ink->x1 || ink->y0 >= ink->y1)) return;
@@ -341,64 +405,21 @@ void CpuCanvas::DrawFrame(CpuFrames& frames, const Image& image, int32_t frame, 
     source = Tinted(frames, image, f, source, solid, state);
     if (source == nullptr) return;
   }
-
-  int32_t srcX = 0, srcY = 0;
-  uint64_t placement = 0;  // where the frame's pixels land, as far as the drawing can tell
-  if (sx == 1.0 && sy == 1.0 && dx == std::floor(dx) && dy == std::floor(dy)) {
-    // Whole pixels at its own size: a straight copy of the frame's pixels.
-    pixman_image_set_transform(source, nullptr);
-    const auto ix = static_cast<int32_t>(dx), iy = static_cast<int32_t>(dy);
-    if (ink != nullptr) {
-      x0 = std::max(x0, ix + ink->x0);
-      x1 = std::min(x1, ix + ink->x1);
-      y0 = std::max(y0, iy + ink->y0);
-      y1 = std::min(y1, iy + ink->y1);
-    }
-    srcX = x0 - ix;
-    srcY = y0 - iy;
-    placement = Fold(Fold(kClearTile, uint64_t(uint32_t(srcX))), uint64_t(uint32_t(srcY)));
-  } else {
-    // Canvas position to frame position: (p - d) / s.
-    const double ix = 1.0 / sx, iy = 1.0 / sy;
-    const double tx = -dx * ix, ty = -dy * iy;
-    pixman_transform_t t{};
-    t.matrix[0][0] = pixman_double_to_fixed(std::clamp(ix, -kLimit, kLimit));
-    t.matrix[0][2] = pixman_double_to_fixed(std::clamp(tx, -kLimit, kLimit));
-    t.matrix[1][1] = pixman_double_to_fixed(std::clamp(iy, -kLimit, kLimit));
-    t.matrix[1][2] = pixman_double_to_fixed(std::clamp(ty, -kLimit, kLimit));
-    t.matrix[2][2] = pixman_fixed_1;
-    pixman_image_set_transform(source, &t);
-    // Where the transform is clamped it no longer follows the frame: nothing is narrowed.
-    const bool faithful =
-        std::max({std::abs(ix), std::abs(iy), std::abs(tx), std::abs(ty)}) < kLimit;
-    if (ink != nullptr && faithful) {
-      NarrowToInk(ink->x0, ink->x1, image.width, dx, sx, width_, x0, x1);
-      NarrowToInk(ink->y0, ink->y1, image.height, dy, sy, height_, y0, y1);
-    }
-    srcX = x0;
-    srcY = y0;
-    placement = Fold(Fold(kClearTile, Placement(t.matrix[0][0], t.matrix[0][2], image.filtered())),
-                     Placement(t.matrix[1][1], t.matrix[1][2], image.filtered()));
-  }
-  if (x0 >= x1 || y0 >= y1) return;
+  if (sx == 1.0 && sy == 1.0 && dx == std::floor(dx) && dy == std::floor(dy))
+    PlaceAtOwnSize(source, dx, dy, ink, c);
+  else
+    PlaceTransformed(source, image, dx, dy, sx, sy, ink, width_, height_, c);
+  if (c.x0 >= c.x1 || c.y0 >= c.y1) return;
   pixman_image_t* mask = nullptr;
   if (!solid && state.alpha != 255) {
     pixman_image_t*& kept = alphaMasks_[state.alpha];
     if (kept == nullptr) kept = SolidColour(0, 0, 0, state.alpha);
     mask = kept;
   }
-  // Everything the pixels drawn here follow from: the picture and frame, how they are mixed,
-  // the pixels covered and where in the frame each one samples.
-  uint64_t draw = Fold(frames.signature, f);
-  for (const uint64_t v : {uint64_t(solid),
-                           uint64_t(state.r) << 24 | uint64_t(state.g) << 16 |
-                               uint64_t(state.b) << 8 | (mask != nullptr ? state.alpha : 255u),
-                           uint64_t(uint32_t(x0)) << 32 | uint32_t(y0),
-                           uint64_t(uint32_t(x1)) << 32 | uint32_t(y1), placement})
-    draw = Fold(draw, v);
-  Mark(x0, y0, x1, y1, draw, solid);
-  pixman_image_composite32(solid ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, mask, image_, srcX, srcY,
-                           0, 0, x0, y0, x1 - x0, y1 - y0);
+  Mark(c.x0, c.y0, c.x1, c.y1, DrawSignature(frames.signature, f, solid, state, mask != nullptr, c),
+       solid);
+  pixman_image_composite32(solid ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, mask, image_, c.srcX,
+                           c.srcY, 0, 0, c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
 }
 
 void CpuCanvas::ScaleInto(pixman_image_t* output, int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -352,6 +352,80 @@ bool Display::GraphicsModeExists(int32_t width, int32_t height, int32_t depth, i
   return false;
 }
 
+namespace {
+
+// What came of trying one drawing path.
+struct PathTried {
+  enum Outcome { kOpen, kNotHere, kFailed, kAfterCpu } outcome;
+  std::string why;  // for kFailed and kAfterCpu
+};
+
+// Opens the window and what draws on it by the path `name`. A failed path may leave parts open,
+// for the caller to close. `mayWaitForCpu`: OpenGL that is only a software rasteriser draws
+// slower than the CPU canvas, with many times the memory, so it waits until the CPU canvas has
+// been tried, as the last resort it then is.
+PathTried OpenPath(DisplayInternals& in, const std::string& name, const std::string& title,
+                   int32_t width, int32_t height, bool mayWaitForCpu) {
+  const bool cpu = name == "cpu";
+  const int index = cpu ? -1 : RenderDriverIndex(name.c_str());
+  if (!cpu && index < 0) return {PathTried::kNotHere, {}};
+  const bool gl = name.rfind("opengl", 0) == 0;  // "opengles2" too
+  WindowSystemTrap trap;
+  const uint32_t windowFlags = SystemWindowFlags() | (gl ? uint32_t{SDL_WINDOW_OPENGL} : 0u);
+  {
+    std::optional<WindowPixels> pixels;
+    if (!gl) pixels.emplace();
+    in.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                 width, height, windowFlags);
+  }
+  if (in.window == nullptr)
+    return {PathTried::kFailed, std::string("no window (") + SDL_GetError() + ")"};
+  CoverDisplay(in.window);
+  SetWindowIcon(in.window);
+  if (cpu) {
+    in.shm = ShmWindow::Open(in.window, width, height);
+    if (!in.shm &&
+        (SDL_GetWindowSurface(in.window) == nullptr || WindowSystemTrap::Failed(in.window)))
+      return {PathTried::kFailed, std::string("no window surface (") + SDL_GetError() + ")"};
+    in.cpu = std::make_unique<CpuCanvas>(width, height);
+    return {PathTried::kOpen, {}};
+  }
+  in.renderer = SDL_CreateRenderer(in.window, index, SDL_RENDERER_TARGETTEXTURE);
+  if (in.renderer != nullptr)
+    in.canvas = SDL_CreateTexture(in.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  width, height);
+  if (in.canvas == nullptr || SDL_SetRenderTarget(in.renderer, in.canvas) != 0)
+    return {PathTried::kFailed, SDL_GetError()};
+  if (WindowSystemTrap::Failed(in.window))
+    return {PathTried::kFailed, "the window system refused it"};
+  if (gl && mayWaitForCpu) {
+    const std::string renderer = OpenGlRenderer();
+    if (IsSoftwareRasteriser(renderer))
+      return {PathTried::kAfterCpu, "only a software rasteriser (" + renderer + ")"};
+  }
+  SDL_SetTextureScaleMode(in.canvas, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(in.canvas, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(in.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(in.renderer);
+  return {PathTried::kOpen, {}};
+}
+
+// Vertical sync at the rate of the display the window is on, wherever it states one; the timer
+// at the rate asked for otherwise. Returns the rate the frames are paced at.
+int32_t StartPacing(DisplayInternals& in, int32_t hertz) {
+  const int32_t displayHertz = DesktopHertz(SDL_GetWindowDisplayIndex(in.window));
+  const bool vsyncPossible = displayHertz > 0 && SDL_RenderSetVSync(in.renderer, 1) == 0;
+  const Pacing pacing = ChoosePacing(hertz, displayHertz, vsyncPossible);
+  in.vsync = pacing.vsync;
+  in.presentWaits = vsyncPossible;
+  SetPresentWaits(in, in.vsync);
+  in.pacer.Start(pacing.hertz, in.vsync);
+  in.hiddenPacer.Start(pacing.hertz, false);
+  return pacing.hertz;
+}
+
+}  // namespace
+
 bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t hertz,
                        int32_t /*flags*/) {
   CloseWindow();
@@ -375,68 +449,20 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
 
   DisplayInternals& in = *internals_;
   std::string tried;
-  auto failed = [&](const std::string& name, const std::string& why) {
-    tried += (tried.empty() ? "" : "; ") + name + ": " + why;
-    CloseWindow();
-  };
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::string name = paths[i];
-    const bool cpu = name == "cpu";
-    const int index = cpu ? -1 : RenderDriverIndex(name.c_str());
-    if (!cpu && index < 0) continue;
-    const bool gl = name.rfind("opengl", 0) == 0;  // "opengles2" too
-    WindowSystemTrap trap;
-    const uint32_t windowFlags = SystemWindowFlags() | (gl ? uint32_t{SDL_WINDOW_OPENGL} : 0u);
-    {
-      std::optional<WindowPixels> pixels;
-      if (!gl) pixels.emplace();
-      in.window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   width, height, windowFlags);
-    }
-    if (in.window == nullptr) {
-      failed(name, std::string("no window (") + SDL_GetError() + ")");
-      continue;
-    }
-    CoverDisplay(in.window);
-    SetWindowIcon(in.window);
-    if (cpu) {
-      in.shm = ShmWindow::Open(in.window, width, height);
-      if (!in.shm &&
-          (SDL_GetWindowSurface(in.window) == nullptr || WindowSystemTrap::Failed(in.window))) {
-        failed(name, std::string("no window surface (") + SDL_GetError() + ")");
-        continue;
-      }
-      in.cpu = std::make_unique<CpuCanvas>(width, height);
+    const auto cpuLater = std::find(paths.begin() + static_cast<std::ptrdiff_t>(i) + 1, paths.end(),
+                                    std::string("cpu"));
+    const PathTried result =
+        OpenPath(in, name, title_, width, height, name != named && cpuLater != paths.end());
+    if (result.outcome == PathTried::kOpen) {
       in.rendererName = name;
       break;
     }
-    in.renderer = SDL_CreateRenderer(in.window, index, SDL_RENDERER_TARGETTEXTURE);
-    if (in.renderer != nullptr)
-      in.canvas = SDL_CreateTexture(in.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                    width, height);
-    if (in.canvas == nullptr || SDL_SetRenderTarget(in.renderer, in.canvas) != 0) {
-      failed(name, SDL_GetError());
-      continue;
-    }
-    if (WindowSystemTrap::Failed(in.window)) {
-      failed(name, "the window system refused it");
-      continue;
-    }
-    // OpenGL that is only a software rasteriser draws slower than the CPU canvas, with many
-    // times the memory: unless it was asked for by name, it waits until the CPU canvas has
-    // been tried, as the last resort it then is.
-    const auto cpuLater = std::find(paths.begin() + static_cast<std::ptrdiff_t>(i) + 1, paths.end(),
-                                    std::string("cpu"));
-    if (gl && name != named && cpuLater != paths.end()) {
-      const std::string renderer = OpenGlRenderer();
-      if (IsSoftwareRasteriser(renderer)) {
-        failed(name, "only a software rasteriser (" + renderer + ")");
-        paths.insert(cpuLater + 1, name);
-        continue;
-      }
-    }
-    in.rendererName = name;
-    break;
+    if (result.outcome == PathTried::kNotHere) continue;
+    tried += (tried.empty() ? "" : "; ") + name + ": " + result.why;
+    CloseWindow();
+    if (result.outcome == PathTried::kAfterCpu) paths.insert(cpuLater + 1, name);
   }
   if (in.canvas == nullptr && !in.cpu) {
     lastError_ = "nothing can draw on this display (" + tried + ")";
@@ -445,24 +471,7 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
   in.canvasWidth = width;
   in.canvasHeight = height;
   in.life = std::make_shared<int>(0);
-  if (in.renderer != nullptr) {
-    SDL_SetTextureScaleMode(in.canvas, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(in.canvas, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(in.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(in.renderer);
-  }
-
-  // Vertical sync at the rate of the display the window is on, wherever it states one; the
-  // timer at the rate asked for otherwise.
-  const int32_t displayHertz = DesktopHertz(SDL_GetWindowDisplayIndex(in.window));
-  const bool vsyncPossible = displayHertz > 0 && SDL_RenderSetVSync(in.renderer, 1) == 0;
-  const Pacing pacing = ChoosePacing(hertz, displayHertz, vsyncPossible);
-  pacedHertz_ = pacing.hertz;
-  in.vsync = pacing.vsync;
-  in.presentWaits = vsyncPossible;
-  SetPresentWaits(in, in.vsync);
-  in.pacer.Start(pacedHertz_, in.vsync);
-  in.hiddenPacer.Start(pacedHertz_, false);
+  pacedHertz_ = StartPacing(in, hertz);
   in.frame = DisplayInternals::Frame::kUndecided;
   in.uncovered = true;
   SDL_AddEventWatch(&NoteExposure, &in);
