@@ -1,7 +1,11 @@
 # The player's-eye runs: the real program in a real X server (Xvfb at 1920 x 1080 with the
 # openbox window manager), real key events from xdotool, screenshots of the root window taken
 # with ImageMagick's import, the saved files compared byte for byte.
-add_executable(krellix_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x_session.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/../conformance/table.cmake)
+add_executable(krellix_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x_session.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/../conformance/program_cases.cpp)
+target_include_directories(krellix_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
+krellix_conformance(krellix_e2e linux program)
 target_compile_options(krellix_e2e PRIVATE ${KRELLIX_WARNINGS} ${KRELLIX_SCREENSHOT_TEST_OPTIONS})
 target_link_libraries(krellix_e2e PRIVATE GTest::gtest_main)
 target_compile_definitions(krellix_e2e PRIVATE
