@@ -547,11 +547,12 @@ TEST(Display, ScriptedClockFlipsAtOnce) {
   options.scriptedClock = true;
   Platform pf(options);
   ASSERT_TRUE(pf.display.Graphics(1024, 768, 32, 10, 0));
-  // Paced at 10 Hz, the 29 intervals between 30 flips could not take less than 2.9 s however
-  // fast the machine; unpaced, they take what drawing takes, which a loaded machine stretches.
-  const auto start = std::chrono::steady_clock::now();
+  // Paced at 10 Hz, 30 flips would wait out 29 periods on the display's clock, and a scripted
+  // clock's waits move it; unpaced, the clock stands where the test left it. (Time as a machine
+  // counts it is not looked at: a loaded machine stretches what drawing takes.)
+  const int32_t before = pf.clock.MilliSecs();
   for (int i = 0; i < 30; ++i) pf.display.Flip(-1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+  EXPECT_EQ(pf.clock.MilliSecs(), before);
 }
 
 TEST(DisplayDeathTest, EveryExitGivesTheDisplayBack) {
