@@ -320,6 +320,7 @@ void Input::FlushKeys() {
 }
 
 int32_t Input::GetChar() {
+  if (systemEvents_) TypingAsked();
   Pump();
   if (chars_.empty()) return 0;
   const int32_t c = chars_.front();

@@ -33,6 +33,8 @@ class Input {
   int32_t KeyDown(int32_t key);
   int32_t KeyHit(int32_t key);
   void FlushKeys();
+  // The next typed character, or 0. Asking tells the system that typing is wanted (the
+  // browser's page offers a touch screen's keyboard then).
   int32_t GetChar();
 
   int32_t JoyCount() { return joypads_.Count(); }

@@ -65,5 +65,8 @@ void SleepFor(int32_t ms);
 bool TakeSaveRequest();
 // The platform's session is over (the game has shut down): the browser's page says so.
 void SessionEnded();
+// The game is asking for typed characters (a name being entered): the browser's page offers
+// the system's keyboard of a touch screen while it goes on asking; nothing on the desktops.
+void TypingAsked();
 
 }  // namespace platform

@@ -10,6 +10,8 @@ void SleepFor(int32_t ms) { SDL_Delay(static_cast<uint32_t>(ms)); }
 
 bool TakeSaveRequest() { return false; }
 
+void TypingAsked() {}
+
 void SessionEnded() {}
 
 }  // namespace platform

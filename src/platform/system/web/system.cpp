@@ -101,6 +101,12 @@ EM_JS(int, krellix_take_save_request, (), {
 });
 // clang-format on
 
+// clang-format off
+EM_JS(void, krellix_typing_asked, (), {
+  if (Module.krellixTypingAsked) Module.krellixTypingAsked();
+});
+// clang-format on
+
 double g_resumed = -1;  // when the page last handed the thread back to the game
 
 // Runs the workers until `until`, and counts the time since the game last had the thread.
@@ -145,6 +151,8 @@ void SleepFor(int32_t ms) { page::Sleep(ms); }
 bool TakeSaveRequest() { return krellix_take_save_request() != 0; }
 
 void SessionEnded() { krellix_session_ended(); }
+
+void TypingAsked() { krellix_typing_asked(); }
 
 // The page gives every program its streams: there is nothing to keep open.
 void KeepStandardStreamsOpen() {}
