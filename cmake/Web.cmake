@@ -30,10 +30,20 @@ function(krellix_web_release target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KRELLIX_WEB_RELEASE}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE_DIR:${target}>/${target}.js
-            $<TARGET_FILE_DIR:${target}>/${target}.wasm ${KRELLIX_WEB_SITE}/index.html
-            ${KRELLIX_WEB_SITE}/krellix-page.js ${KRELLIX_WEB_RELEASE}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different
-            ${PROJECT_SOURCE_DIR}/desktop/icons/hicolor/64x64/apps/krellix.png
-            ${KRELLIX_WEB_RELEASE}/icon.png
+            $<TARGET_FILE_DIR:${target}>/${target}.wasm ${KRELLIX_WEB_RELEASE}
     VERBATIM)
+  # The page's own files, copied again whenever one of them changes.
+  set(page_files index.html krellix-page.js krellix-touch.js)
+  set(copied)
+  foreach(f IN LISTS page_files)
+    add_custom_command(OUTPUT ${KRELLIX_WEB_RELEASE}/${f}
+      COMMAND ${CMAKE_COMMAND} -E copy ${KRELLIX_WEB_SITE}/${f} ${KRELLIX_WEB_RELEASE}/${f}
+      DEPENDS ${KRELLIX_WEB_SITE}/${f} VERBATIM)
+    list(APPEND copied ${KRELLIX_WEB_RELEASE}/${f})
+  endforeach()
+  set(icon ${PROJECT_SOURCE_DIR}/desktop/icons/hicolor/64x64/apps/krellix.png)
+  add_custom_command(OUTPUT ${KRELLIX_WEB_RELEASE}/icon.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${KRELLIX_WEB_RELEASE}/icon.png
+    DEPENDS ${icon} VERBATIM)
+  add_custom_target(${target}_page ALL DEPENDS ${copied} ${KRELLIX_WEB_RELEASE}/icon.png)
 endfunction()

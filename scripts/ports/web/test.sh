@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build as CI runs it: builds the release, serves it on 127.0.0.1 and drives
-# Debian's chromium headless through the player's-eye scenario (e2e/scenario.mjs). The
-# figures it measured go to build-web/scenario.json.
+# Debian's chromium headless through the player's-eye scenarios: e2e/scenario.mjs (the keys),
+# e2e/touch.mjs (a touch screen, upright and on its side), e2e/page.mjs (the page around the
+# game). The figures each measured go to build-web/<scenario>.json.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
@@ -29,4 +30,8 @@ for _ in $(seq 100); do
 done
 [[ -n "$address" ]] || { cat "$log" >&2; echo "the release could not be served" >&2; exit 1; }
 cd "$build"
-node "$here/e2e/scenario.mjs" "$address" "$build/scenario.json"
+failed=0
+for scenario in scenario touch page; do
+  node "$here/e2e/$scenario.mjs" "$address" "$build/$scenario.json" || failed=1
+done
+exit $failed

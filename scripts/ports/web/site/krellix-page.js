@@ -1,6 +1,6 @@
-// The page around the game: the canvas scaled to fit, full screen on request, the sound
-// started by the first key press or click, the saved files kept in IndexedDB, and the frame
-// counts that the tests read.
+// The page around the game: the canvas scaled to fit (beside the touch controls when they are
+// shown, krellix-touch.js), full screen on request, the sound started by the first key press,
+// click or touch, the saved files kept in IndexedDB, and the frame counts that the tests read.
 'use strict';
 (() => {
   const canvas = document.getElementById('canvas');
@@ -9,13 +9,21 @@
 
   // The canvas scaled by the page, aspect kept, black around it. Applied once the game shows
   // its first frame: SDL measures the canvas's size on the page when it opens its window.
+  const touch = window.krellixTouch;
   let fitting = false;
   const fit = () => {
+    const width = window.innerWidth, height = window.innerHeight;
+    const placed = touch && touch.place(width, height);
     if (!fitting) return;
-    const scale = Math.min(window.innerWidth / 1024, window.innerHeight / 768);
-    canvas.style.transform = `translate(-50%, -50%) scale(${scale})`;
+    const scale = Math.min(width / 1024, height / 768);
+    const {x, y, scale: s} = placed || {
+      x: (width - 1024 * scale) / 2, y: (height - 768 * scale) / 2, scale};
+    canvas.classList.add('fitted');
+    canvas.style.transform = `translate(${x}px, ${y}px) scale(${s})`;
   };
   window.addEventListener('resize', fit);
+  if (touch) touch.onChange(fit);
+  fit();
 
   // Full screen by the button or by F2, a key the game does not read.
   const fullScreen = () => {
@@ -68,7 +76,7 @@
     const start = () => {
       if (audio.state !== 'running') audio.resume().then(shown, shown);
     };
-    for (const type of ['keydown', 'mousedown', 'touchstart', 'pointerdown'])
+    for (const type of ['keydown', 'mousedown', 'touchstart', 'pointerdown', 'touchend', 'click'])
       window.addEventListener(type, start, true);
   } else {
     soundNote.textContent = 'This browser plays no sound.';
@@ -120,14 +128,18 @@
       errors += text;
       console.error(text);
     },
-    // The game ended by Escape on the title screen, or stopped at a fatal error.
+    // The game ended by Escape on the title screen, or stopped at a fatal error: out of full
+    // screen, the note says so, with a button to play again.
     krellixEnded: () => {
       stats.ended = true;
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      if (touch) touch.hide();
       document.getElementById('ended').hidden = false;
       soundNote.hidden = true;
     },
     onExit: (status) => {
       if (status === 0) return;
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
       failed.textContent = errors || `Krellix stopped (${status}).`;
       failed.hidden = false;
       soundNote.hidden = true;
@@ -147,6 +159,10 @@
     // writes its files then, and goes on.
     krellixSaveWanted: false,
     krellixWake: null,
+    // The game asks for typed characters (a name being entered).
+    krellixTypingAsked: () => {
+      if (touch) touch.typingAsked();
+    },
     krellixFrameShown: () => {
       const now = performance.now();
       if (stats.firstFrame === null) {
@@ -159,6 +175,7 @@
       if (stats.frameTimes.length > 4000) stats.frameTimes.splice(0, 2000);
     },
   };
+  document.getElementById('again').addEventListener('click', () => location.reload());
   const wantSave = () => {
     Module.krellixSaveWanted = true;
     if (Module.krellixWake) Module.krellixWake();
