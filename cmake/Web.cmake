@@ -33,7 +33,7 @@ function(krellix_web_release target)
             $<TARGET_FILE_DIR:${target}>/${target}.wasm ${KRELLIX_WEB_RELEASE}
     VERBATIM)
   # The page's own files, copied again whenever one of them changes.
-  set(page_files index.html krellix-page.js krellix-touch.js)
+  set(page_files index.html krellix-page.js krellix-touch.js krellix.webmanifest)
   set(copied)
   foreach(f IN LISTS page_files)
     add_custom_command(OUTPUT ${KRELLIX_WEB_RELEASE}/${f}
@@ -41,9 +41,27 @@ function(krellix_web_release target)
       DEPENDS ${KRELLIX_WEB_SITE}/${f} VERBATIM)
     list(APPEND copied ${KRELLIX_WEB_RELEASE}/${f})
   endforeach()
-  set(icon ${PROJECT_SOURCE_DIR}/desktop/icons/hicolor/64x64/apps/krellix.png)
-  add_custom_command(OUTPUT ${KRELLIX_WEB_RELEASE}/icon.png
-    COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${KRELLIX_WEB_RELEASE}/icon.png
-    DEPENDS ${icon} VERBATIM)
-  add_custom_target(${target}_page ALL DEPENDS ${copied} ${KRELLIX_WEB_RELEASE}/icon.png)
+  set(icons ${PROJECT_SOURCE_DIR}/desktop/icons/hicolor)
+  foreach(icon IN ITEMS "64x64;icon.png" "256x256;icon-256.png")
+    list(GET icon 0 size)
+    list(GET icon 1 name)
+    add_custom_command(OUTPUT ${KRELLIX_WEB_RELEASE}/${name}
+      COMMAND ${CMAKE_COMMAND} -E copy ${icons}/${size}/apps/krellix.png ${KRELLIX_WEB_RELEASE}/${name}
+      DEPENDS ${icons}/${size}/apps/krellix.png VERBATIM)
+    list(APPEND copied ${KRELLIX_WEB_RELEASE}/${name})
+    list(APPEND page_files ${name})
+  endforeach()
+  # The list of the release, written once every file of it is in place.
+  add_custom_command(OUTPUT ${KRELLIX_WEB_RELEASE}/krellix-release.js
+    COMMAND ${CMAKE_COMMAND} -DRELEASE=${KRELLIX_WEB_RELEASE}
+            "-DFILES=${page_files};${target}.js;${target}.wasm"
+            -P ${PROJECT_SOURCE_DIR}/cmake/WebReleaseList.cmake
+    DEPENDS ${copied} ${target} ${PROJECT_SOURCE_DIR}/cmake/WebReleaseList.cmake VERBATIM)
+  # The service worker is not on the list: it reads the list.
+  add_custom_command(OUTPUT ${KRELLIX_WEB_RELEASE}/krellix-offline.js
+    COMMAND ${CMAKE_COMMAND} -E copy ${KRELLIX_WEB_SITE}/krellix-offline.js
+            ${KRELLIX_WEB_RELEASE}/krellix-offline.js
+    DEPENDS ${KRELLIX_WEB_SITE}/krellix-offline.js VERBATIM)
+  add_custom_target(${target}_page ALL DEPENDS ${KRELLIX_WEB_RELEASE}/krellix-release.js
+                                              ${KRELLIX_WEB_RELEASE}/krellix-offline.js)
 endfunction()

@@ -95,9 +95,11 @@ export class Tab {
   }
 
   // A new tab at `address`, at `viewport`, with every animation frame of the page counted
-  // from its start (a long gap is the page held up).
-  async open(address, viewport = {width: 1280, height: 800}) {
+  // from its start (a long gap is the page held up); `prepare` is given the page before it
+  // goes there.
+  async open(address, viewport = {width: 1280, height: 800}, prepare = async () => {}) {
     this.page = await this.browser.newPage();
+    await prepare(this.page);
     await this.page.setViewport(viewport);
     this.page.on('console', (m) => {
       if (m.type() === 'error') this.problems.push(`console: ${m.text()}`);

@@ -116,9 +116,72 @@
   // Shown when the game stops at a fatal error: the same text as on the desktops.
   let errors = '';
   const failed = document.getElementById('failed');
+  const fail = (text) => {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    failed.textContent = text;
+    failed.hidden = false;
+    soundNote.hidden = true;
+    loading.hidden = true;
+  };
+
+  // The first visit's progress: the program (its code and pictures) is nearly all of what the
+  // page fetches, and its fetch starts at once, beside the script that runs it; its bytes are
+  // counted as they come, and compiled as they come too. The release's list gives its size
+  // (a host that compresses gives only the compressed one).
+  const loading = document.getElementById('loading');
+  const loadingBar = document.getElementById('loading-bar');
+  const loadingText = document.getElementById('loading-text');
+  const release = window.krellixRelease || {files: {}};
+  stats.loading = [];
+  const showLoaded = (got, total) => {
+    const fraction = total > 0 ? Math.min(got / total, 1) : 0;
+    const last = stats.loading[stats.loading.length - 1];
+    if (total > 0 && last && fraction - last[1] < 0.002 && fraction < 1) return;
+    stats.loading.push([performance.now(), fraction]);
+    loadingBar.style.width = `${(fraction * 100).toFixed(1)}%`;
+    loading.setAttribute('aria-valuenow', String(Math.round(fraction * 100)));
+    const mb = (n) => (n / 1e6).toFixed(1);
+    loadingText.textContent = got >= total && total > 0 ? 'Starting\u2026'
+                              : total > 0 ? `Loading ${mb(got)} of ${mb(total)} MB`
+                              : `Loading ${mb(got)} MB`;
+  };
+  const program = fetch('krellix.wasm', {credentials: 'same-origin'});
+  const counted = (response) => {
+    if (!response.ok) throw new Error(`krellix.wasm: ${response.status}`);
+    const total = release.files['krellix.wasm'] ||
+                  (response.headers.get('Content-Encoding') ? 0
+                   : Number(response.headers.get('Content-Length')) || 0);
+    if (!response.body || !window.ReadableStream) return response;
+    const reader = response.body.getReader();
+    let got = 0;
+    showLoaded(0, total);
+    return new Response(new ReadableStream({
+      async pull(controller) {
+        const {done, value} = await reader.read();
+        if (done) {
+          showLoaded(total || got, total || got);
+          controller.close();
+          return;
+        }
+        got += value.byteLength;
+        showLoaded(got, total);
+        controller.enqueue(value);
+      },
+    }), {headers: {'Content-Type': 'application/wasm'}});
+  };
+  const instantiate = (imports, receive) => {
+    program.then(counted).then((response) => (WebAssembly.instantiateStreaming
+        ? WebAssembly.instantiateStreaming(response, imports)
+        : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))))
+        .then((result) => receive(result.instance, result.module),
+              (e) => fail(`Krellix could not be loaded (${e.message || e}). ` +
+                          'Reload the page to try again.'));
+    return {};
+  };
 
   window.Module = {
     canvas,
+    instantiateWasm: instantiate,
     preRun: [() => {
       Module.addRunDependency('krellix-saves');
       readSaves().then(() => Module.removeRunDependency('krellix-saves'));
@@ -139,10 +202,7 @@
     },
     onExit: (status) => {
       if (status === 0) return;
-      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-      failed.textContent = errors || `Krellix stopped (${status}).`;
-      failed.hidden = false;
-      soundNote.hidden = true;
+      fail(errors || `Krellix stopped (${status}).`);
     },
     SDL2: audio ? {audioContext: audio} : undefined,
     krellixSaved: saved,
@@ -167,6 +227,8 @@
       const now = performance.now();
       if (stats.firstFrame === null) {
         stats.firstFrame = now;
+        loading.hidden = true;
+        keepOffline();
         fitting = true;
         fit();
       }
@@ -176,6 +238,14 @@
     },
   };
   document.getElementById('again').addEventListener('click', () => location.reload());
+
+  // The copy kept for playing offline (krellix-offline.js) is made once the first picture is
+  // up, so that it never competes with the first visit's own download.
+  const keepOffline = () => {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('krellix-offline.js').catch(
+        (e) => console.warn(`Krellix will not play offline: ${e}`));
+  };
   const wantSave = () => {
     Module.krellixSaveWanted = true;
     if (Module.krellixWake) Module.krellixWake();
