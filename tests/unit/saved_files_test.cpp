@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "shell/high_scores.h"
+#ifndef _WIN32
 #include "support/child.h"
+#endif
+
+#include "shell/high_scores.h"
 #include "support/test_world.h"
 
 namespace {
@@ -187,19 +190,24 @@ TEST(SavedFiles, AFolderThatCannotBeWrittenSkipsBothFilesQuietly) {
 }
 
 // Root may write any file: as root, the save is made by another user, whose folder it is.
+// On Windows the file's read-only flag holds for every user.
 TEST(SavedFiles, AReadOnlyFileIsLeftAsItWas) {
   TestWorld w;
   w.folder.Write("config", std::string("\0\0\0\0\0\0\0\0", 8));
   ASSERT_EQ(chmod(w.folder.File("config").c_str(), 0444), 0);
+  w.g.musicOn = 1;
+#ifdef _WIN32
+  WriteConfig(w.g);
+#else
   const uid_t player = geteuid() == 0 ? kNobody : geteuid();
   for (const std::string& path : {w.folder.path(), w.folder.File("config")})
     ASSERT_EQ(chown(path.c_str(), player, player), 0);
-  w.g.musicOn = 1;
   const ChildEnd end = InChild(player, [&] {
     WriteConfig(w.g);
     return 0;
   });
   ASSERT_TRUE(end.ok()) << end.what();
+#endif
   EXPECT_EQ(w.folder.Read("config"), std::string(8, '\0'));
 }
 
