@@ -1,5 +1,6 @@
 // Krellix: the program takes nothing from its command line; of its environment, only where
-// the player's data folder is (files.h).
+// the player's data folder is (files.h), and where to tell a test what it did
+// (platform/system/report.h).
 #include <utility>
 
 #include "platform/platform.h"

@@ -53,7 +53,8 @@ TEST(Player, AWholeGame) {
         return still && PausedInk(s) > 180;
       });
   x.Screenshot("paused.png");
-  x.Sleep(400);
+  // Stars glide on every tick: frames gone by without a change show the game stands still.
+  x.WaitForFrames(10);
   EXPECT_EQ(paused.pixels, x.Screenshot().pixels) << x.Step("nothing moves while paused");
   x.Tap("space");
   x.WaitFor("Space resumes: the playfield moves and \"PAUSED\" is gone", [&](const Shot& s) {
@@ -86,7 +87,7 @@ TEST(Player, AWholeGame) {
     const int32_t at = CannonX(s);
     const bool right = at > 0 && at < 432 ? true : at > 592 ? false : round % 4 < 2;
     x.Tap(right ? "Right" : "Left", 100);
-    x.Sleep(300);
+    x.WaitForFrames(20);
   }
   if (hit) x.Tap("Escape");
   x.KeyUp("space");
@@ -96,7 +97,7 @@ TEST(Player, AWholeGame) {
   x.WaitFor("the countdown leads to the name entry", NameEntryPrompt);
   x.Screenshot("name_entry.png");
   x.Type("ab-c!");
-  x.Sleep(300);
+  x.WaitForFrames(3);
   x.Tap("Return");
   x.WaitFor("Return ends the name entry", LastScoreLine);
   x.Screenshot("title_after_game.png");
@@ -141,9 +142,9 @@ TEST(Player, AwayAndBackWhilePaused) {
       return still && PausedInk(s) > 180;
     });
     x.FocusElsewhere();
-    x.Sleep(300);
+    x.WaitForFrames(3);
     x.FocusGame();
-    x.Sleep(300);
+    x.WaitForFrames(3);
     EXPECT_GT(PausedInk(x.Screenshot()), 180) << x.Step("still paused after the return");
     x.Tap(resume);
     x.WaitFor(
@@ -301,7 +302,7 @@ TEST(Player, NoSoundOutputAtAll) {
   x.Tap("space");
   x.WaitFor("Space starts a game", Playfield);
   x.Tap("space");
-  x.Sleep(500);
+  x.Settle();
   x.Tap("Escape");
   x.WaitFor("\"GAME OVER\"", GameOverText);
   QuitFromTitle(x);
@@ -318,6 +319,9 @@ TEST(Player, NoOpenGlDriverAtAll) {
     std::filesystem::create_directory(empty);
     std::map<std::string, std::string> env{{"LIBGL_DRIVERS_PATH", empty}};
     if (!asked.empty()) env["SDL_RENDER_DRIVER"] = asked;
+    // OpenGL refused, the CPU canvas stands in for it; SDL's software renderer asked for by
+    // name draws itself.
+    x.ExpectPaths(asked == "software" ? "software renderer" : "cpu shared-memory");
     x.StartGame("dummy", env);
     SkipIntro(x);
     x.Tap("space");
@@ -387,11 +391,16 @@ void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 class Screens : public ::testing::TestWithParam<ScreenCase> {};
 
 // On every kind of screen the game starts, fills the screen with the whole picture, in its
-// colours, takes keys, quits and saves.
+// colours, takes keys, quits and saves. Where the X server shares no memory, the game says it
+// was refused and shows its picture through SDL's window surface (StartGame checks the path).
 TEST_P(Screens, TheWholePictureInItsColoursThenKeysAndSaving) {
   const ScreenCase& c = GetParam();
   XSession x(c.name, c.screen);
   x.StartGame();
+  if (!c.screen.sharedMemory) {
+    EXPECT_EQ(x.Reported("refused"), "shared memory: the X server shares no memory")
+        << x.Step("the shared-memory window is refused, and says why");
+  }
   SkipIntro(x);
   const Shot title = x.WaitFor("the title screen", TitleScreen);
   x.Screenshot(std::string("screen_") + c.name + ".png");
@@ -413,6 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"no_window_manager_640x480", {640, 480, 24, Desktop::kNone}},
                       ScreenCase{"deep_colour_1024x768x30", {1024, 768, 30, Desktop::kOpenbox}},
                       ScreenCase{"colour_16_bits_1280x1024", {1280, 1024, 16, Desktop::kOpenbox}},
+                      ScreenCase{"no_shared_memory_1600x900",
+                                 {1600, 900, 24, Desktop::kOpenbox, false}},
                       ScreenCase{"wayland_weston_1280x800", {1280, 800, 24, Desktop::kWeston}}),
     [](const ::testing::TestParamInfo<ScreenCase>& p) { return std::string(p.param.name); });
 

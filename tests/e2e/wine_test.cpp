@@ -91,7 +91,7 @@ TEST(Windows, APlayerPlaysSavesAndFindsTheSavesAgain) {
     // Nothing was shot, so the score of 0 makes no row and the countdown ends on the title.
     x.WaitFor("the countdown leads back to the title", LastScoreLine, 30);
     x.Tap("m");
-    x.Sleep(300);
+    x.Settle();
     QuitFromTitle(x);
     config = x.ReadFile("config");
     scores = x.ReadFile("scores");
@@ -115,7 +115,7 @@ TEST(Windows, APlayerPlaysSavesAndFindsTheSavesAgain) {
   x.StartGame("", sound.env());
   SkipIntro(x);
   x.Tap("m");
-  x.Sleep(300);
+  x.Settle();
   QuitFromTitle(x);
   EXPECT_EQ(x.ReadFile("config"), kConfigDefault) << x.Step("the second save is there");
   EXPECT_EQ(x.ReadFile("scores"), DefaultScores()) << x.Step("scores saved again, unchanged");

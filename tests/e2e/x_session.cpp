@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -72,11 +73,12 @@ XSession::XSession(std::string scenario, Screen screen, Program program)
   int fds[2];
   if (pipe(fds) != 0) Fail(Step("pipe"));
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                 std::to_string(screen_.width) + "x" + std::to_string(screen_.height) + "x" +
-                     std::to_string(screen_.depth),
-                 "-nolisten", "tcp", "-noreset"},
-                {}, folder_ + "/xvfb.log", folder_ + "/xvfb.log");
+  xvfb_ = Spawn(
+      {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+       std::to_string(screen_.width) + "x" + std::to_string(screen_.height) + "x" +
+           std::to_string(screen_.depth),
+       "-nolisten", "tcp", "-noreset", "-extension", screen_.sharedMemory ? "+MIT-SHM" : "MIT-SHM"},
+      {}, folder_ + "/xvfb.log", folder_ + "/xvfb.log");
   close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
@@ -219,7 +221,58 @@ bool XSession::FileExists(const std::string& name) const {
 }
 
 void XSession::StartGame(const std::string& audioDriver,
-                         const std::map<std::string, std::string>& extraEnv) {
+                         const std::map<std::string, std::string>& env) {
+  Launch(audioDriver, env);
+  if (!Native()) return;
+  std::string expected = expectedPaths_;
+  // SDL 2.26 gives a Wayland window no surface of its own pixels: there the CPU canvas is
+  // refused, and OpenGL (a software rasteriser here) is the path left.
+  if (expected.empty())
+    expected = screen_.desktop == Screen::Desktop::kWeston ? "opengl renderer"
+               : screen_.sharedMemory                      ? "cpu shared-memory"
+                                                           : "cpu window-surface";
+  EXPECT_EQ(Reported("paths"), expected) << Step("the drawing path and the window path");
+}
+
+std::string XSession::Reported(const std::string& what) {
+  ProgressWatch watch(game_, 60);
+  for (;;) {
+    std::string found;
+    std::istringstream lines(ReadFile("report"));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(what + " ", 0) == 0)
+        found += (found.empty() ? "" : "\n") + line.substr(what.size() + 1);
+    if (!found.empty()) return found;
+    if (!GameRunning() || watch.Stalled()) return "(nothing reported as \"" + what + "\")";
+    Sleep(20);
+  }
+}
+
+// The count in the report's last line, read from its end.
+int64_t XSession::FramesReported() {
+  std::ifstream in(folder_ + "/report", std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return 0;
+  const std::streamoff from = std::max<std::streamoff>(0, size - 64);
+  in.seekg(from);
+  std::string tail(size_t(size - from), '\0');
+  in.read(tail.data(), std::streamsize(tail.size()));
+  const size_t at = tail.rfind("frame ");
+  return at == std::string::npos ? 0 : std::atoll(tail.c_str() + at + 6);
+}
+
+void XSession::WaitForFrames(int frames) {
+  const int64_t until = FramesReported() + frames;
+  ProgressWatch watch(game_, 60);
+  while (FramesReported() < until) {
+    if (!GameRunning()) Fail(Step("the game exited while frames were awaited: " + Stderr()));
+    if (watch.Stalled()) Fail(Step("the game did no work for 60 s while frames were awaited"));
+    Sleep(10);
+  }
+}
+
+void XSession::Launch(const std::string& audioDriver,
+                      const std::map<std::string, std::string>& extraEnv) {
   std::map<std::string, std::string> env = program_.env;
   for (const auto& [name, value] : extraEnv) env[name] = value;
   if (screen_.desktop == Screen::Desktop::kWeston) {
@@ -234,6 +287,10 @@ void XSession::StartGame(const std::string& audioDriver,
     env["DISPLAY"] = display_;
   }
   if (!audioDriver.empty()) env["SDL_AUDIODRIVER"] = audioDriver;
+  if (Native()) {
+    std::filesystem::remove(folder_ + "/report");
+    env["KRELLIX_REPORT"] = folder_ + "/report";
+  }
   std::vector<std::string> argv = program_.launcher;
   argv.push_back(folder_ + "/" + program_.name);
   game_ = Spawn(argv, env, folder_ + "/game.out", folder_ + "/game.err");

@@ -30,11 +30,13 @@ struct Shot {
 };
 
 // The screen a session plays on: a virtual X server of that size and depth, with the openbox
-// window manager, with none, or showing a Wayland compositor (weston) that the game talks to.
+// window manager, with none, or showing a Wayland compositor (weston) that the game talks to;
+// an X server that shares no memory with its clients when told.
 struct Screen {
   enum class Desktop { kOpenbox, kNone, kWeston };
   int32_t width = 1920, height = 1080, depth = 24;
   Desktop desktop = Desktop::kOpenbox;
+  bool sharedMemory = true;
 };
 
 // The program a session plays: the Linux build's own unless told otherwise.
@@ -59,8 +61,20 @@ class XSession {
   // Starts the game; audio_driver empty leaves SDL_AUDIODRIVER unset. `env` adds to the
   // game's environment.
   // On Weston the game is a Wayland client (SDL's own driver), on the others an X client.
+  // The Linux program says which drawing path and which window path it took (its report,
+  // KRELLIX_REPORT): they must be the ones expected (ExpectPaths), or else the scenario fails.
   void StartGame(const std::string& audioDriver = "dummy",
                  const std::map<std::string, std::string>& env = {});
+  // The paths the game is to take, as its report names them ("cpu shared-memory"); by default
+  // the CPU canvas, through the shared-memory images on an X server that shares memory and
+  // through SDL's window surface on one that does not, and OpenGL on Wayland.
+  void ExpectPaths(const std::string& paths) { expectedPaths_ = paths; }
+  // The report's lines that begin with `what` and a blank, without it; waits for the first
+  // while the game works.
+  std::string Reported(const std::string& what);
+  // Waits until the game has finished `frames` more frames (shown or not) than when asked:
+  // every key and window event sent before has then been read. Where nothing moves, too.
+  void WaitForFrames(int frames);
   bool GameRunning();
   // Waits for the game to exit; returns its status, or -1000 on a timeout.
   int WaitForExit(double seconds);
@@ -73,7 +87,6 @@ class XSession {
   void KeyDown(const std::string& key);
   void KeyUp(const std::string& key);
   void Type(const std::string& text);
-  void Sleep(int ms);
   // Gives the keyboard to a window of another program (opened on first use), and back to the
   // game; each returns once the window manager has done it.
   void FocusElsewhere();
@@ -99,6 +112,11 @@ class XSession {
   std::string Step(const std::string& step) const { return scenario_ + ": " + step; }
 
  private:
+  // Between polls of a state waited for, and a key's hold: never a wait for the game itself.
+  void Sleep(int ms);
+  void Launch(const std::string& audioDriver, const std::map<std::string, std::string>& env);
+  bool Native() const { return program_.launcher.empty(); }
+  int64_t FramesReported();
   pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
               const std::string& stdoutFile, const std::string& stderrFile);
   void Run(const std::vector<std::string>& argv);
@@ -118,6 +136,7 @@ class XSession {
   std::string folder_;
   std::string display_;
   std::string window_;  // the game's window, as xdotool names it
+  std::string expectedPaths_;
   pid_t xvfb_ = -1, wm_ = -1, game_ = -1, elsewhere_ = -1;
   std::string elsewhereWindow_;
   int gameStatus_ = -1;

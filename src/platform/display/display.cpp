@@ -363,9 +363,9 @@ struct PathTried {
 // Opens the window and what draws on it by the path `name`. A failed path may leave parts open,
 // for the caller to close. `mayWaitForCpu`: OpenGL that is only a software rasteriser draws
 // slower than the CPU canvas, with many times the memory, so it waits until the CPU canvas has
-// been tried, as the last resort it then is.
+// been tried, as the last resort it then is. A shared-memory window refused is told to `report`.
 PathTried OpenPath(DisplayInternals& in, const std::string& name, const std::string& title,
-                   int32_t width, int32_t height, bool mayWaitForCpu) {
+                   int32_t width, int32_t height, bool mayWaitForCpu, Report& report) {
   const bool cpu = name == "cpu";
   const int index = cpu ? -1 : RenderDriverIndex(name.c_str());
   if (!cpu && index < 0) return {PathTried::kNotHere, {}};
@@ -383,7 +383,9 @@ PathTried OpenPath(DisplayInternals& in, const std::string& name, const std::str
   CoverDisplay(in.window);
   SetWindowIcon(in.window);
   if (cpu) {
-    in.shm = ShmWindow::Open(in.window, width, height);
+    std::string refused;
+    in.shm = ShmWindow::Open(in.window, width, height, refused);
+    if (!in.shm) report.Line("refused shared memory: " + refused);
     if (!in.shm &&
         (SDL_GetWindowSurface(in.window) == nullptr || WindowSystemTrap::Failed(in.window)))
       return {PathTried::kFailed, std::string("no window surface (") + SDL_GetError() + ")"};
@@ -453,8 +455,8 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
     const std::string name = paths[i];
     const auto cpuLater = std::find(paths.begin() + static_cast<std::ptrdiff_t>(i) + 1, paths.end(),
                                     std::string("cpu"));
-    const PathTried result =
-        OpenPath(in, name, title_, width, height, name != named && cpuLater != paths.end());
+    const PathTried result = OpenPath(in, name, title_, width, height,
+                                      name != named && cpuLater != paths.end(), report_);
     if (result.outcome == PathTried::kOpen) {
       in.rendererName = name;
       break;
@@ -476,6 +478,10 @@ bool Display::Graphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t
   in.uncovered = true;
   SDL_AddEventWatch(&NoteExposure, &in);
 
+  // SDL's renderers draw on the window their own way; the CPU canvas is shown through the
+  // shared-memory images or SDL's window surface.
+  report_.Line("paths " + in.rendererName + " " +
+               (in.cpu ? (in.shm ? "shared-memory" : "window-surface") : "renderer"));
   g_openDisplay = this;
   SetExitCleanup(&CloseOpenDisplay);
   return true;
@@ -510,10 +516,12 @@ void Display::Flip(int32_t sync) {
       WaitUntil(clock_, in.hiddenPacer.BeforePresent(clock_.MicroSecs()), kUnseenSpinUs);
       in.hiddenPacer.AfterPresent(clock_.MicroSecs());
     }
+    report_.Frame();
     if (flipObserver_) flipObserver_();
     return;
   }
   ShowFrame(in, clock_, sync, paced);
+  report_.Frame();
   if (flipObserver_) flipObserver_();
 }
 

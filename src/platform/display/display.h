@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/report.h"
+
 namespace platform {
 
 class Clock;
@@ -77,6 +79,7 @@ class Display {
   std::string title_ = "Krellix";  // until the application title is set
   int32_t pacedHertz_ = 60;
   std::function<void()> flipObserver_;
+  Report report_;  // what a test watching from outside is told (report.h)
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/display/scaled_output.h"
 
@@ -20,9 +21,9 @@ class CpuCanvas;
 class ShmWindow {
  public:
   // Null where the window is not on an X server that shares memory with us, or its pixels
-  // are in a layout pixman does not know.
+  // are in a layout pixman does not know; `refused` then says which.
   static std::unique_ptr<ShmWindow> Open(SDL_Window* window, int32_t canvasWidth,
-                                         int32_t canvasHeight);
+                                         int32_t canvasHeight, std::string& refused);
   virtual ~ShmWindow() = default;
   // Scales what changed of the canvas into the free image; false when the images could not be
   // had (the caller shows the frame another way). Done before a frame's wait, so that at its

@@ -63,9 +63,13 @@ class X11ShmWindow final : public ShmWindow {
   X11ShmWindow(const X11ShmWindow&) = delete;
   X11ShmWindow& operator=(const X11ShmWindow&) = delete;
 
-  bool Open(const char* displayName, Window window) {
+  // False, saying why in `refused`, when the window cannot be shown this way.
+  bool Open(const char* displayName, Window window, std::string& refused) {
     display_ = XOpenDisplay(displayName);
+    refused = display_ == nullptr ? "no connection of its own to the X server"
+                                  : "the X server shares no memory";
     if (display_ == nullptr || XShmQueryExtension(display_) == False) return false;
+    refused = "the window's pixels could not be shared";
     // Our own view of the window, asked for before its size is read so that no change is
     // missed: lost pixels (Expose) and its size (ConfigureNotify).
     XSelectInput(display_, window, ExposureMask | StructureNotifyMask);
@@ -253,14 +257,17 @@ class X11ShmWindow final : public ShmWindow {
 }  // namespace
 
 std::unique_ptr<ShmWindow> ShmWindow::Open(SDL_Window* window, int32_t canvasWidth,
-                                           int32_t canvasHeight) {
+                                           int32_t canvasHeight, std::string& refused) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_X11)
+      info.subsystem != SDL_SYSWM_X11) {
+    refused = "not on an X server";
     return nullptr;
+  }
   auto shm = std::make_unique<X11ShmWindow>(canvasWidth, canvasHeight);
-  if (!shm->Open(DisplayString(info.info.x11.display), info.info.x11.window)) return nullptr;
+  if (!shm->Open(DisplayString(info.info.x11.display), info.info.x11.window, refused))
+    return nullptr;
   return shm;
 }
 

@@ -3,6 +3,9 @@
 
 namespace platform {
 
-std::unique_ptr<ShmWindow> ShmWindow::Open(SDL_Window*, int32_t, int32_t) { return nullptr; }
+std::unique_ptr<ShmWindow> ShmWindow::Open(SDL_Window*, int32_t, int32_t, std::string& refused) {
+  refused = "not on an X server";
+  return nullptr;
+}
 
 }  // namespace platform
