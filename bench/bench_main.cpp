@@ -9,8 +9,7 @@
 //   process  the real program on an X server: CPU, memory, first frame, against a peer game
 //   display  frames as the X server sees them and the CPU with the X server's, at several
 //            sizes and depths, against a peer game; the key to the picture
-// --only=<figure> runs one; --game=<path> measures another build in the process figures; --quick
-// runs everything once, briefly, so CI keeps the benchmarks from rotting.
+// The options are in kUsage; the benchmark library's own flags follow them in --help.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -43,6 +42,20 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+constexpr const char* kUsage =
+    "Usage: krellix_bench [options] [benchmark library flags]\n"
+    "Every figure, then a table of each figure's value and ratio against its target.\n"
+    "\n"
+    "  --only=<figure>   one figure only: frame, fade, tick, replay, mix, startup, pacing,\n"
+    "                    process, display (the benchmark library's own runs are left out)\n"
+    "  --game=<path>     the game binary that the process and display figures run (another\n"
+    "                    build, to compare); the one built beside the benchmark otherwise\n"
+    "  --screens=<list>  the display figure's screens only, WIDTHxHEIGHTxDEPTH separated by\n"
+    "                    commas (e.g. 3840x2160x24,1920x1080x16)\n"
+    "  --quick           everything once, briefly, asserting nothing (what CI runs)\n"
+    "  --help            this, then the benchmark library's flags\n"
+    "\n";
+
 }  // namespace bench
 
 int main(int argc, char** argv) {
@@ -57,6 +70,7 @@ int main(int argc, char** argv) {
   std::string only;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) std::fputs(bench::kUsage, stdout);
     if (std::strcmp(argv[i], "--quick") == 0) {
       run.quick = true;
       continue;

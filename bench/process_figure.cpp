@@ -32,6 +32,9 @@ extern char** environ;
 namespace bench {
 namespace {
 
+// What a minimised game may cost, in per cent of one core.
+constexpr double kMinimisedPercent = 2.0;
+
 struct Program {
   std::string name;
   std::string binary;
@@ -133,7 +136,10 @@ void ProcessFigures(Run& run) {
   const double title = MedianOf(k, &Sample::titleCpu), play = MedianOf(k, &Sample::playCpu);
   const double minimised = MedianOf(k, &Sample::minimisedCpu);
   const double peak = MedianOf(k, &Sample::peakMb), first = MedianOf(k, &Sample::firstFrameMs);
-  run.Add({"CPU minimised / visible (title)", minimised, "%", minimised / title, 0.05});
+  // Minimised, the game should cost next to nothing: a few per cent of a core at most, and a
+  // small share of what it costs on its title (which is itself a fraction of a core now).
+  run.Add({"CPU minimised / 2% of a core", minimised, "%", minimised / kMinimisedPercent, 1.0});
+  run.Add({"CPU minimised / visible (title)", minimised, "%", minimised / title, 0.1});
   const std::vector<Sample>& s = samples["starfighter"];
   if (s.empty()) {
     std::printf(
