@@ -1,7 +1,8 @@
 // Frames as the X server sees them, on virtual X servers of several sizes and depths (Xvfb with
-// openbox): the frames a second, the share of intervals over 1.5 periods, and the CPU of the
-// program and of the X server together, for the game in play and for the peer game Starfighter
-// on its title where it runs, in turns, three rounds, medians. A frame is a burst of damage
+// openbox): the frames a second, the share of intervals over 1.5 periods, the CPU of the
+// program and of the X server together, and the program's peak memory, for the game on its
+// title and in play and for the peer game Starfighter on its title where it runs (its title
+// stands for it in play too), in turns, three rounds, medians. A frame is a burst of damage
 // (XDamage's rectangles) that ends where a rectangle lands on one already changed in the burst.
 // At 1920 x 1080 also the key to the picture: an XTest key press to the cannon's first moved
 // pixel, the screen read every half millisecond.
@@ -110,9 +111,10 @@ struct Program {
   bool isGame;
 };
 
-// Starts a program full screen, brings the game into play, and hands its PID to `measure`.
+// Starts a program full screen and hands its PID to `measure`: the game's with false on its
+// title (when `title`) and with true in play, the peer's once, with false, on its title.
 template <typename Measure>
-bool RunProgram(const XServer& x, const Program& p, Measure&& measure) {
+bool RunProgram(const XServer& x, const Program& p, bool title, Measure&& measure) {
   const std::string folder = TempFolder("krellix-bench-display");
   std::string binary = p.binary;
   if (p.isGame) {  // the game keeps its files beside itself
@@ -135,10 +137,11 @@ bool RunProgram(const XServer& x, const Program& p, Measure&& measure) {
       SleepMs(1500);  // the intro's pictures are in
       x.Tool({"xdotool", "key", "space"});
       SleepMs(1500);
+      if (title) measure(pid, false);
       x.Tool({"xdotool", "key", "space"});  // a game
     }
     SleepMs(1500);
-    measure(pid);
+    measure(pid, p.isGame);
   } else {
     std::printf("display: %s showed nothing on %s\n", p.name.c_str(), x.name().c_str());
   }
@@ -220,8 +223,9 @@ double Percentile(std::vector<double> v, int percent) {
 void DisplayFigures(Run& run) {
   std::vector<Screen> screens =
       run.quick ? std::vector<Screen>{{1920, 1080, 24}}
-                : std::vector<Screen>{{1280, 720, 24},  {1920, 1080, 24}, {3840, 2160, 24},
-                                      {1920, 1080, 16}, {3840, 2160, 16}, {7680, 4320, 24}};
+                : std::vector<Screen>{{1280, 720, 24},  {1920, 1080, 24}, {2560, 1440, 24},
+                                      {3840, 2160, 24}, {7680, 4320, 24}, {1920, 1080, 16},
+                                      {3840, 2160, 16}};
   if (!run.screens.empty()) {
     screens.clear();
     for (size_t at = 0; at < run.screens.size();) {
@@ -243,44 +247,59 @@ void DisplayFigures(Run& run) {
       continue;
     }
     std::vector<Program> programs{{"krellix", game, TempFolder("krellix-bench-home"), true}};
-    if (!run.quick && screen.w <= 3840 && access(kPeer, X_OK) == 0) {
+    if (!run.quick && access(kPeer, X_OK) == 0) {
       Program peer{"starfighter", kPeer, TempFolder("krellix-bench-peer"), false};
       if (MakePeerFullScreen(x, peer.binary, peer.home))
         programs.push_back(peer);
       else
         std::printf("display: starfighter did not go full screen at %s\n", screen.Name().c_str());
     }
-    std::map<std::string, std::vector<Watch>> watches;
+    // The game's title, then each program in play (the peer's title stands for its play).
+    std::map<std::string, std::vector<Watch>> titles, watches;
     for (int r = 0; r < rounds; ++r) {
       for (const Program& p : programs) {
-        RunProgram(x, p, [&](pid_t pid) {
+        RunProgram(x, p, true, [&](pid_t pid, bool inPlay) {
           Watch w = WatchFrames(x, pid, seconds);
           w.peakMb = PeakMb(pid);
-          watches[p.name].push_back(w);
+          (inPlay || !p.isGame ? watches : titles)[p.name].push_back(w);
           std::printf(
-              "display %s round %d, %s: %.1f fps, %.2f%% of intervals over 1.5 periods, 95%% "
+              "display %s round %d, %s%s: %.1f fps, %.2f%% of intervals over 1.5 periods, 95%% "
               "%.1f ms; CPU %.0f%% + X server %.0f%%; peak %.1f MB\n",
-              screen.Name().c_str(), r + 1, p.name.c_str(), w.fps, w.overShare, w.p95Ms, w.gameCpu,
-              w.serverCpu, w.peakMb);
+              screen.Name().c_str(), r + 1, p.name.c_str(),
+              p.isGame ? (inPlay ? " in play" : " on its title") : "", w.fps, w.overShare, w.p95Ms,
+              w.gameCpu, w.serverCpu, w.peakMb);
         });
       }
     }
     const std::vector<Watch>& k = watches["krellix"];
+    const std::vector<Watch>& kt = titles["krellix"];
     if (!k.empty()) {
       const double fps = MedianOf(k, &Watch::fps), over = MedianOf(k, &Watch::overShare);
       const double cost = MedianOf(k, &Watch::gameCpu) + MedianOf(k, &Watch::serverCpu);
-      const bool huge = screen.w > 3840;
-      std::printf("display %s medians: krellix %.1f fps, %.2f%% over 1.5 periods, CPU %.0f%%",
-                  screen.Name().c_str(), fps, over, cost);
-      run.Add({"fps " + screen.Name() + (huge ? " (at least 20)" : " (at least 59)"), fps, "fps",
-               (huge ? 20.0 : 59.0) / std::max(fps, 0.001), 1.0});
-      if (!huge)
-        run.Add({"over 1.5 periods " + screen.Name() + " / 1%", over, "%", over / 1.0, 1.0});
+      const double titleCost =
+          kt.empty() ? 0 : MedianOf(kt, &Watch::gameCpu) + MedianOf(kt, &Watch::serverCpu);
+      const double peak = MedianOf(k, &Watch::peakMb);
+      std::printf(
+          "display %s medians: krellix in play %.1f fps, %.2f%% over 1.5 periods, CPU + X %.0f%% "
+          "(game %.0f%%, X %.0f%%), on its title CPU + X %.0f%%, peak %.1f MB",
+          screen.Name().c_str(), fps, over, cost, MedianOf(k, &Watch::gameCpu),
+          MedianOf(k, &Watch::serverCpu), titleCost, peak);
+      run.Add({"fps " + screen.Name() + " (at least 59)", fps, "fps", 59.0 / std::max(fps, 0.001),
+               1.0});
+      run.Add({"over 1.5 periods " + screen.Name() + " / 1%", over, "%", over / 1.0, 1.0});
       const std::vector<Watch>& s = watches["starfighter"];
       if (!s.empty()) {
         const double peer = MedianOf(s, &Watch::gameCpu) + MedianOf(s, &Watch::serverCpu);
-        std::printf("; starfighter %.1f fps, CPU %.0f%%", MedianOf(s, &Watch::fps), peer);
-        run.Add({"CPU+X " + screen.Name() + " / starfighter", cost, "%", cost / peer, 0.3});
+        const double peerPeak = MedianOf(s, &Watch::peakMb);
+        std::printf("; starfighter %.1f fps, CPU + X %.0f%% (game %.0f%%, X %.0f%%), peak %.1f MB",
+                    MedianOf(s, &Watch::fps), peer, MedianOf(s, &Watch::gameCpu),
+                    MedianOf(s, &Watch::serverCpu), peerPeak);
+        run.Add({"CPU+X play " + screen.Name() + " / starfighter", cost, "%", cost / peer, 0.2});
+        if (!kt.empty())
+          run.Add({"CPU+X title " + screen.Name() + " / starfighter", titleCost, "%",
+                   titleCost / peer, 0.2});
+        run.Add(
+            {"peak memory " + screen.Name() + " / starfighter", peak, "MB", peak / peerPeak, 0.6});
       }
       std::printf("\n");
     }
@@ -290,7 +309,7 @@ void DisplayFigures(Run& run) {
     }
     if (screen.w != 1920 || screen.depth != 24) continue;
     Program keyed{"krellix", game, TempFolder("krellix-bench-home"), true};
-    RunProgram(x, keyed, [&](pid_t) {
+    RunProgram(x, keyed, false, [&](pid_t, bool) {
       const std::vector<double> ms = KeyToPicture(x, run.quick ? 3 : 60);
       if (ms.empty()) {
         std::printf("display: key to picture saw the cannon move in no trial\n");
