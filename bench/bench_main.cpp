@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
   }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // A line as soon as it is printed, so that a long run written to a log can be followed.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bench::Run run;
   std::string only;
   std::vector<char*> args;
