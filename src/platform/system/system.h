@@ -60,6 +60,11 @@ std::string UnreachableDesktop();
 void WaitForSystemEvent(int32_t ms);
 // For `ms`.
 void SleepFor(int32_t ms);
+// For `us` microseconds, ending as close to that as the system's timers let a sleep end (the
+// frame pacer's waits; desktops only).
+void SleepPreciselyFor(int64_t us);
+// How late such a sleep may end: what a wait that must end on time spins before its deadline.
+int64_t SleepLatenessUs();
 // True once after the system asked for the saved files to be written while the game goes on
 // (the browser's page hidden or closed); never on the desktops.
 bool TakeSaveRequest();

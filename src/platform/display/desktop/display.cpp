@@ -1,16 +1,17 @@
 // The display's part that the desktops share: a borderless full-screen window, OpenGL, and
 // frames paced by vertical sync or by a precise timer.
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 #include "platform/display/sdl_internals.h"
 #include "platform/system/clock.h"
+#include "platform/system/system.h"
 
 namespace platform {
 namespace {
-// A sleep can end a few tens of microseconds late: the last of a shown frame's wait is spun.
-// Paced by the timer, the wait after a present ends where the next frame's work begins: it
-// need not be precise to the microsecond, so it is not worth a spin.
+// Where the system's sleep can end late (SleepLatenessUs), the last of a shown frame's wait is
+// spun, up to this; on Linux it sleeps to the deadline. Paced by the timer, the wait after a
+// present ends where the next frame's work begins: it need not be precise to the microsecond,
+// so it is never worth a spin.
 constexpr int64_t kShownSpinUs = 300, kWakeSpinUs = 0;
 }  // namespace
 
@@ -20,12 +21,13 @@ uint32_t SystemWindowFlags() { return SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW
 
 const char* GpuRenderDriver() { return "opengl"; }
 
-// Sleeps to `spinUs` before the deadline, then spins on the counter for the rest: every
-// microsecond spun is processor time.
+// Sleeps to `spinUs` before the deadline, or less where the system's sleep ends on time, then
+// spins on the counter for the rest: every microsecond spun is processor time.
 void WaitUntil(const Clock& clock, int64_t deadlineUs, int64_t spinUs) {
+  const int64_t spin = std::min(spinUs, SleepLatenessUs());
   for (int64_t left = deadlineUs - clock.MicroSecs(); left > 0;
        left = deadlineUs - clock.MicroSecs()) {
-    if (left > spinUs) std::this_thread::sleep_for(std::chrono::microseconds(left - spinUs));
+    if (left > spin) SleepPreciselyFor(left - spin);
   }
 }
 

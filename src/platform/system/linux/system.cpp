@@ -2,6 +2,8 @@
 #include "platform/system/system.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,27 @@
 #include "platform/platform.h"
 
 namespace platform {
+namespace {
+// The kernel may end a thread's sleep this much after it was due, to wake several at once:
+// 50 us by default, a few here, so a frame's wait can sleep right to its deadline.
+constexpr unsigned long kTimerSlackNs = 2000;
+}  // namespace
+
+void SleepPreciselyFor(int64_t us) {
+  if (us <= 0) return;
+  // The slack belongs to the thread; set at each sleep, it holds for whichever thread waits.
+  prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+  timespec at{};
+  clock_gettime(CLOCK_MONOTONIC, &at);
+  const int64_t ns = int64_t{at.tv_nsec} + (us % 1000000) * 1000;
+  at.tv_sec += static_cast<time_t>(us / 1000000 + ns / 1000000000);
+  at.tv_nsec = static_cast<long>(ns % 1000000000);
+  // To an absolute time, so a signal that cuts the sleep short costs nothing to resume.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+int64_t SleepLatenessUs() { return 0; }
 
 void KeepStandardStreamsOpen() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

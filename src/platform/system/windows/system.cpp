@@ -4,12 +4,22 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/display/sdl_internals.h"
 #include "platform/platform.h"
 
 namespace platform {
+
+// The system's sleep ends on its timer's tick, which can come late by a fraction of a
+// millisecond: the last of a wait that must end on time is spun.
+void SleepPreciselyFor(int64_t us) {
+  if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+int64_t SleepLatenessUs() { return 300; }
 
 // A program started from a desktop icon has no standard streams at all, and the system gives
 // their handles to nothing else: there is nothing to keep open.
