@@ -32,8 +32,9 @@ struct Output {
 };
 
 // A canvas changed a little each frame (a few pixels and small blocks, at random, some frames
-// not at all) and shown in two outputs in turn, as the window's two images are; each output,
-// when its turn comes, must hold exactly what a whole scale of the canvas makes. Sizes that
+// not at all) and shown in two outputs in turn, as the window's two images are, each the
+// other's twin; each output, when its turn comes, must hold exactly what a whole scale of the
+// canvas makes. Sizes that
 // scale by a fraction, up and down, and at 1:1; with and without threads; a 16-bit output,
 // against a whole scale by the same path and within a step of each colour of a direct one.
 TEST(ScaledOutput, RedrawingWhatChangedMakesTheWholePicture) {
@@ -77,7 +78,10 @@ TEST(ScaledOutput, RedrawingWhatChangedMakesTheWholePicture) {
       const TileChanges& changes = canvas.TakeChanges();
       for (auto& s : shown) s->Note(changes);
       const size_t turn = size_t(frame) % 2;
-      shown[turn]->Redraw(canvas, c.helpers > 0 ? &crew : nullptr);
+      if (frame == 17) shown[1 - turn]->Invalidate();  // it lost its pixels: no twin now
+      // The other output is its twin, as the window's other image is, on most frames.
+      const ScaledOutput* twin = frame % 7 == 5 ? nullptr : shown[1 - turn].get();
+      shown[turn]->Redraw(canvas, c.helpers > 0 ? &crew : nullptr, twin);
       if (wide) {
         canvas.ScaleInto(reference.image, c.to.x, c.to.y, c.to.w, c.to.h);
       } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/display/cpu_canvas.h"
 
@@ -26,7 +27,8 @@ ScaledOutput::ScaledOutput(pixman_image_t* pixels, OutputRect to, int32_t canvas
       tile_(tileSize),
       tilesX_((canvasWidth + tileSize - 1) / tileSize),
       tilesY_((canvasHeight + tileSize - 1) / tileSize),
-      lacking_(static_cast<size_t>(tilesX_) * static_cast<size_t>(tilesY_), 1) {}
+      lacking_(static_cast<size_t>(tilesX_) * static_cast<size_t>(tilesY_), 1),
+      latest_(lacking_.size(), 1) {}
 
 ScaledOutput::~ScaledOutput() { FreeViews(); }
 
@@ -42,9 +44,41 @@ void ScaledOutput::Invalidate() { std::fill(lacking_.begin(), lacking_.end(), 1)
 void ScaledOutput::Note(const TileChanges& changes) {
   if (changes.tilesX != tilesX_ || changes.tilesY != tilesY_) {
     Invalidate();
+    std::fill(latest_.begin(), latest_.end(), 1);
     return;
   }
   for (size_t i = 0; i < lacking_.size(); ++i) lacking_[i] |= changes.changed[i];
+  latest_ = changes.changed;
+}
+
+// The twin holds what this output lacks from before the last note: it has the same pixels'
+// size and layout, noted the same changes, and lacks none but those.
+bool ScaledOutput::Twins(const ScaledOutput& twin) const {
+  if (&twin == this || twin.pixels_ == nullptr || twin.latest_ != latest_ || twin.to_.x != to_.x ||
+      twin.to_.y != to_.y || twin.to_.w != to_.w || twin.to_.h != to_.h ||
+      twin.canvasWidth_ != canvasWidth_ || twin.canvasHeight_ != canvasHeight_ ||
+      twin.tile_ != tile_ ||
+      pixman_image_get_format(twin.pixels_) != pixman_image_get_format(pixels_) ||
+      pixman_image_get_stride(twin.pixels_) != pixman_image_get_stride(pixels_) ||
+      pixman_image_get_width(twin.pixels_) != pixman_image_get_width(pixels_) ||
+      pixman_image_get_height(twin.pixels_) != pixman_image_get_height(pixels_))
+    return false;
+  for (size_t i = 0; i < lacking_.size(); ++i)
+    if (twin.lacking_[i] > latest_[i]) return false;
+  return true;
+}
+
+// The twin's pixels of the rectangles (in the canvas's rectangle of the output), row by row.
+void ScaledOutput::CopyFrom(const ScaledOutput& twin, const std::vector<OutputRect>& rects) {
+  const auto bytes = static_cast<size_t>(PIXMAN_FORMAT_BPP(pixman_image_get_format(pixels_)) / 8);
+  const auto stride = static_cast<size_t>(pixman_image_get_stride(pixels_));
+  auto* to = reinterpret_cast<uint8_t*>(pixman_image_get_data(pixels_));
+  const auto* from = reinterpret_cast<const uint8_t*>(pixman_image_get_data(twin.pixels_));
+  for (const OutputRect& r : rects)
+    for (int32_t y = r.y; y < r.y + r.h; ++y) {
+      const size_t at = size_t(to_.y + y) * stride + size_t(to_.x + r.x) * bytes;
+      std::memcpy(to + at, from + at, size_t(r.w) * bytes);
+    }
 }
 
 void ScaledOutput::OutputSpan(int32_t c0, int32_t c1, int32_t size, int32_t outSize, int32_t& o0,
@@ -63,9 +97,9 @@ void ScaledOutput::OutputSpan(int32_t c0, int32_t c1, int32_t size, int32_t outS
   o1 = std::clamp(first(c1) + 1, 0, outSize);
 }
 
-// Runs of lacking tiles along each tile row, joined with the run just above when they span the
-// same tiles (a whole canvas is a single rectangle), as the output's rectangles they reach.
-std::vector<OutputRect> ScaledOutput::TakeLacking() {
+// Runs of the tiles along each tile row, joined with the run just above when they span the same
+// tiles (a whole canvas is a single rectangle), as the output's rectangles they reach.
+std::vector<OutputRect> ScaledOutput::RectsOf(const std::vector<uint8_t>& tiles) const {
   struct Run {
     int32_t x0, x1, y0, y1;
   };
@@ -74,7 +108,7 @@ std::vector<OutputRect> ScaledOutput::TakeLacking() {
   for (int32_t ty = 0; ty < tilesY_; ++ty) {
     here.clear();
     for (int32_t tx = 0; tx < tilesX_;) {
-      if (lacking_[static_cast<size_t>(ty * tilesX_ + tx)] == 0) {
+      if (tiles[static_cast<size_t>(ty * tilesX_ + tx)] == 0) {
         ++tx;
         continue;
       }
@@ -82,7 +116,7 @@ std::vector<OutputRect> ScaledOutput::TakeLacking() {
       // bilinear pass costs some 64 output pixels for every row it begins.
       int32_t end = tx;
       for (int32_t gap = 0; end + gap < tilesX_;) {
-        if (lacking_[static_cast<size_t>(ty * tilesX_ + end + gap)] != 0) {
+        if (tiles[static_cast<size_t>(ty * tilesX_ + end + gap)] != 0) {
           end += gap + 1;
           gap = 0;
         } else if (++gap * tile_ * to_.w >= kJoinPixels * canvasWidth_) {
@@ -102,7 +136,6 @@ std::vector<OutputRect> ScaledOutput::TakeLacking() {
     }
     std::swap(above, here);
   }
-  std::fill(lacking_.begin(), lacking_.end(), 0);
   std::vector<OutputRect> rects;
   for (const Run& r : runs) {
     int32_t x0, x1, y0, y1;
@@ -190,10 +223,27 @@ void ScaledOutput::ScaleSlice(const Views& v, const OutputRect& p) const {
   }
 }
 
-std::vector<OutputRect> ScaledOutput::Redraw(CpuCanvas& canvas, WorkCrew* crew) {
+std::vector<OutputRect> ScaledOutput::Redraw(CpuCanvas& canvas, WorkCrew* crew,
+                                             const ScaledOutput* twin) {
   if (to_.w <= 0 || to_.h <= 0 || pixels_ == nullptr) return {};
-  std::vector<OutputRect> rects = TakeLacking();
-  if (rects.empty()) return rects;
+  // Copied first: the scale then writes over the pixels of the copy that sample a tile that
+  // changed since.
+  std::vector<OutputRect> copied;
+  if (twin != nullptr && Twins(*twin)) {
+    std::vector<uint8_t> before(lacking_.size());
+    for (size_t i = 0; i < lacking_.size(); ++i) {
+      before[i] = lacking_[i] & static_cast<uint8_t>(latest_[i] ^ 1);
+      lacking_[i] &= latest_[i];
+    }
+    copied = RectsOf(before);
+    CopyFrom(*twin, copied);
+  }
+  std::vector<OutputRect> rects = RectsOf(lacking_);
+  std::fill(lacking_.begin(), lacking_.end(), 0);
+  if (rects.empty()) {
+    for (OutputRect& r : copied) r.x += to_.x, r.y += to_.y;
+    return copied;
+  }
   const int32_t workers = crew != nullptr ? crew->size() : 1;
   const Parts parts = ShareOut(rects, workers);
   KeepViews(canvas, workers);
@@ -208,6 +258,7 @@ std::vector<OutputRect> ScaledOutput::Redraw(CpuCanvas& canvas, WorkCrew* crew) 
     crew->Run(groups, job);
   else
     for (int32_t g = 0; g < groups; ++g) job(g, 0);
+  rects.insert(rects.end(), copied.begin(), copied.end());
   for (OutputRect& r : rects) r.x += to_.x, r.y += to_.y;
   return rects;
 }

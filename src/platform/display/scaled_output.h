@@ -48,8 +48,13 @@ class ScaledOutput {
   // Tiles that changed in the canvas since the last note.
   void Note(const TileChanges& changes);
   // Scales the tiles still lacking into the output, on the crew's threads when given; the
-  // output's rectangles that were rewritten, in its own coordinates.
-  std::vector<OutputRect> Redraw(CpuCanvas& canvas, WorkCrew* crew);
+  // output's rectangles that were rewritten, in its own coordinates. A twin (the other image
+  // of the window, of the same size and layout) that took the canvas in at the frame before
+  // and lacks only what changed since gives the tiles that changed in that frame and not in
+  // this one, copied rather than scaled again: in play most tiles that change, change in
+  // frames that follow one another.
+  std::vector<OutputRect> Redraw(CpuCanvas& canvas, WorkCrew* crew,
+                                 const ScaledOutput* twin = nullptr);
   const OutputRect& to() const { return to_; }
 
  private:
@@ -61,6 +66,7 @@ class ScaledOutput {
   int32_t canvasWidth_, canvasHeight_, tile_;
   int32_t tilesX_, tilesY_;
   std::vector<uint8_t> lacking_;
+  std::vector<uint8_t> latest_;  // the tiles that changed in the last note
   // Each worker composites through images of its own, so no pixman image is shared between
   // threads.
   // An output of another layout than the canvas's (16 or 30 bits) is scaled into strips of
@@ -77,7 +83,9 @@ class ScaledOutput {
     std::vector<OutputRect> slices;
     std::vector<size_t> groups;  // where each group of slices begins, and the end
   };
-  std::vector<OutputRect> TakeLacking();
+  std::vector<OutputRect> RectsOf(const std::vector<uint8_t>& tiles) const;
+  bool Twins(const ScaledOutput& twin) const;
+  void CopyFrom(const ScaledOutput& twin, const std::vector<OutputRect>& rects);
   static Parts ShareOut(const std::vector<OutputRect>& rects, int32_t workers);
   void KeepViews(const CpuCanvas& canvas, int32_t workers);
   void ScaleSlice(const Views& v, const OutputRect& p) const;

@@ -1,9 +1,10 @@
 // The CPU canvas shown in an X window through two shared-memory images of our own, on a
 // connection of our own: the X server copies one image to the window while the next frame is
 // scaled into the other, and tells on that connection when it is done (a completion event),
-// so a frame is never held back waiting for the server's copy. Only the tiles that changed
-// are scaled and sent (scaled_output.h). Used by the display, where the X server offers
-// shared memory and the window's pixels have a layout pixman knows
+// so a frame is never held back waiting for the server's copy. The images hold the letterbox
+// only; the server fills the bars beside it. Only the tiles that changed are scaled
+// (scaled_output.h), and sent in one put clipped to them. Used by the display, where the X server
+// offers shared memory and the window's pixels have a layout pixman knows
 // (display/linux/shm_window_x11.cpp); other systems have none (display/windows/shm_window.cpp,
 // display/web/shm_window.cpp).
 #pragma once

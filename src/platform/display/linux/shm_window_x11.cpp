@@ -7,7 +7,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 #include "platform/display/cpu_canvas.h"
 #include "platform/display/sdl_internals.h"
@@ -41,13 +41,35 @@ pixman_format_code_t FormatOf(const Visual& v, int depth, int bitsPerPixel) {
   return pixman_format_code_t(0);
 }
 
+// Black in every pixel layout known, opaque where the visual keeps bits besides its colours
+// (an alpha channel, which a compositor would otherwise take for transparency).
+unsigned long OpaqueBlack(const Visual& v, int depth) {
+  const unsigned long all = depth >= 32 ? ~0ul : (1ul << depth) - 1;
+  return all & ~(v.red_mask | v.green_mask | v.blue_mask);
+}
+
+// The window's parts beside the letterbox: none, or two bars.
+std::vector<XRectangle> Bars(int32_t width, int32_t height, const SDL_Rect& to) {
+  std::vector<XRectangle> bars;
+  auto add = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (w > 0 && h > 0)
+      bars.push_back(
+          {short(x), short(y), static_cast<unsigned short>(w), static_cast<unsigned short>(h)});
+  };
+  add(0, 0, to.x, height);
+  add(to.x + to.w, 0, width - to.x - to.w, height);
+  add(to.x, 0, to.w, to.y);
+  add(to.x, to.y + to.h, to.w, height - to.y - to.h);
+  return bars;
+}
+
 struct Buffer {
   XShmSegmentInfo segment{};
   XImage* image = nullptr;
   pixman_image_t* pixels = nullptr;
   std::unique_ptr<ScaledOutput> output;
   bool busy = false;  // sent, and the server has not yet told us it copied it
-  bool whole = true;  // to be sent whole, bars and all
+  bool whole = true;  // to be sent whole
 };
 
 class X11ShmWindow final : public ShmWindow {
@@ -58,6 +80,7 @@ class X11ShmWindow final : public ShmWindow {
     if (display_ == nullptr) return;
     FreeBuffers();
     if (gc_ != nullptr) XFreeGC(display_, gc_);
+    if (barGc_ != nullptr) XFreeGC(display_, barGc_);
     XCloseDisplay(display_);
   }
   X11ShmWindow(const X11ShmWindow&) = delete;
@@ -83,7 +106,10 @@ class X11ShmWindow final : public ShmWindow {
     height_ = attributes.height;
     completion_ = XShmGetEventBase(display_) + ShmCompletion;
     gc_ = XCreateGC(display_, window_, 0, nullptr);
-    return gc_ != nullptr && MakeBuffers();
+    XGCValues bar{};
+    bar.foreground = OpaqueBlack(*visual_, depth_);
+    barGc_ = XCreateGC(display_, window_, GCForeground, &bar);
+    return gc_ != nullptr && barGc_ != nullptr && MakeBuffers();
   }
 
   void Repaint(CpuCanvas& canvas) override {
@@ -94,10 +120,7 @@ class X11ShmWindow final : public ShmWindow {
       height_ = attributes.height;
       resized_ = true;
     }
-    for (Buffer& b : buffers_) {
-      if (b.output) b.output->Invalidate();
-      b.whole = true;
-    }
+    Uncovered();
     Show(canvas, TileChanges{});
   }
 
@@ -111,8 +134,8 @@ class X11ShmWindow final : public ShmWindow {
     for (Buffer& b : buffers_) b.output->Note(changes);
     Buffer& b = buffers_[next_];
     WaitFor(b);
-    pending_ = b.output->Redraw(canvas, crew_.get());
-    if (b.whole) pending_ = {{0, 0, width_, height_}};
+    pending_ = b.output->Redraw(canvas, crew_.get(), buffers_[1 - next_].output.get());
+    if (b.whole) pending_ = {{0, 0, to_.w, to_.h}};
     b.whole = false;
     prepared_ = true;
     return true;
@@ -122,12 +145,34 @@ class X11ShmWindow final : public ShmWindow {
     if (!prepared_) return;
     prepared_ = false;
     Buffer& b = buffers_[next_];
-    for (size_t i = 0; i < pending_.size(); ++i) {
-      const OutputRect& r = pending_[i];
-      // Only the last put of the frame asks to be told when it is done: the server takes a
-      // client's requests in order.
-      XShmPutImage(display_, window_, gc_, b.image, r.x, r.y, r.x, r.y, unsigned(r.w),
-                   unsigned(r.h), i + 1 == pending_.size() ? True : False);
+    if (barsDue_) {  // the server fills them: no image holds them
+      barsDue_ = false;
+      std::vector<XRectangle> bars = Bars(width_, height_, to_);
+      if (!bars.empty()) XFillRectangles(display_, window_, barGc_, bars.data(), int(bars.size()));
+    }
+    // The frame's rectangles go in one put of their bounds, clipped to their union: the server
+    // takes one request and copies each pixel once, where a put for each rectangle (a hundred
+    // and more in play at 3840 x 2160) cost it nearly twice the time, and joining them into
+    // larger rectangles more still, for the pixels they added. The put asks to be told when
+    // the server is done with the image.
+    if (pending_.size() == 1) {
+      const OutputRect& r = pending_[0];
+      XShmPutImage(display_, window_, gc_, b.image, r.x, r.y, to_.x + r.x, to_.y + r.y,
+                   unsigned(r.w), unsigned(r.h), True);
+    } else if (!pending_.empty()) {
+      Region changed = XCreateRegion();
+      for (const OutputRect& r : pending_) {
+        XRectangle x{short(to_.x + r.x), short(to_.y + r.y), static_cast<unsigned short>(r.w),
+                     static_cast<unsigned short>(r.h)};
+        XUnionRectWithRegion(&x, changed, changed);
+      }
+      XRectangle bounds;
+      XClipBox(changed, &bounds);
+      XSetRegion(display_, gc_, changed);
+      XDestroyRegion(changed);
+      XShmPutImage(display_, window_, gc_, b.image, bounds.x - to_.x, bounds.y - to_.y, bounds.x,
+                   bounds.y, bounds.width, bounds.height, True);
+      XSetClipMask(display_, gc_, None);
     }
     if (!pending_.empty()) {
       b.busy = true;
@@ -137,15 +182,27 @@ class X11ShmWindow final : public ShmWindow {
   }
 
  private:
+  // Every image is sent whole again, and the bars are filled again.
+  void Uncovered() {
+    for (Buffer& b : buffers_) {
+      if (b.output) b.output->Invalidate();
+      b.whole = true;
+    }
+    barsDue_ = true;
+  }
+
+  // The images hold the letterbox only: the server fills the bars.
   bool MakeBuffers() {
     const SDL_Rect to = LetterboxRect(width_, height_, canvasWidth_, canvasHeight_);
     if (to.w <= 0 || to.h <= 0) return false;
+    to_ = to;
+    barsDue_ = true;
     for (Buffer& b : buffers_) {
       b.image = XShmCreateImage(display_, visual_, unsigned(depth_), ZPixmap, nullptr, &b.segment,
-                                unsigned(width_), unsigned(height_));
+                                unsigned(to.w), unsigned(to.h));
       if (b.image == nullptr) return false;
       const pixman_format_code_t format = FormatOf(*visual_, depth_, b.image->bits_per_pixel);
-      const size_t bytes = size_t(b.image->bytes_per_line) * size_t(height_);
+      const size_t bytes = size_t(b.image->bytes_per_line) * size_t(to.h);
       if (format == 0 || b.image->bytes_per_line % 4 != 0) return false;
       b.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
       if (b.segment.shmid < 0) return false;
@@ -168,11 +225,11 @@ class X11ShmWindow final : public ShmWindow {
         b.segment.shmaddr = b.image->data = nullptr;
         return false;
       }
-      std::memset(at, 0, bytes);  // black, in every layout known
-      b.pixels = pixman_image_create_bits(format, width_, height_, static_cast<uint32_t*>(at),
+      // The whole image is scaled into before it is first sent.
+      b.pixels = pixman_image_create_bits(format, to.w, to.h, static_cast<uint32_t*>(at),
                                           b.image->bytes_per_line);
       if (b.pixels == nullptr) return false;
-      b.output = std::make_unique<ScaledOutput>(b.pixels, OutputRect{to.x, to.y, to.w, to.h},
+      b.output = std::make_unique<ScaledOutput>(b.pixels, OutputRect{0, 0, to.w, to.h},
                                                 canvasWidth_, canvasHeight_, CpuCanvas::kTileSize);
       b.busy = false;
       b.whole = true;
@@ -214,11 +271,7 @@ class X11ShmWindow final : public ShmWindow {
         for (Buffer& b : buffers_)
           if (b.segment.shmseg == done.shmseg) b.busy = false;
       } else if (e.type == Expose) {
-        // The window lost pixels: every image is sent whole again.
-        for (Buffer& b : buffers_) {
-          if (b.output) b.output->Invalidate();
-          b.whole = true;
-        }
+        Uncovered();  // the window lost pixels
       } else if (e.type == ConfigureNotify) {
         if (e.xconfigure.width != width_ || e.xconfigure.height != height_) {
           width_ = e.xconfigure.width;
@@ -242,10 +295,12 @@ class X11ShmWindow final : public ShmWindow {
   int32_t canvasWidth_, canvasHeight_;
   ::Display* display_ = nullptr;
   Window window_ = 0;
-  GC gc_ = nullptr;
+  GC gc_ = nullptr, barGc_ = nullptr;
   Visual* visual_ = nullptr;
   int depth_ = 0, completion_ = 0;
   int32_t width_ = 0, height_ = 0;
+  SDL_Rect to_{};        // the letterbox in the window, which the images hold
+  bool barsDue_ = true;  // the bars beside it are to be filled (again)
   bool resized_ = false;
   Buffer buffers_[2];
   int next_ = 0;
