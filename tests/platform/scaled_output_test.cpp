@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/display/bilinear.h"
 #include "platform/display/cpu_canvas.h"
 #include "platform/display/draw.h"
 #include "platform/display/image.h"
@@ -247,6 +248,61 @@ TEST(ScaledOutput, ADrawCountedUnchangedDrawsTheSamePixels) {
     }
     EXPECT_GT(alike, 50) << flags;  // the case is met often enough to mean something
     EXPECT_GT(moved, 50) << flags;
+  }
+}
+
+// The two-pass scale gives pixman's bilinear pixels, within a level of each channel (on
+// pixman's SSE2 path, which samples the same way, the very same), up and down, at sizes that
+// do not divide; and any part of the output scaled alone gives that part of the whole.
+TEST(ScaledOutput, TheTwoPassScaleGivesPixmansPixels) {
+  constexpr int kTolerance = 1;
+  struct Case {
+    int32_t canvasW, canvasH, outW, outH;
+  };
+  for (const Case& c : {Case{160, 96, 400, 240}, Case{160, 96, 150, 90}, Case{150, 91, 451, 271},
+                        Case{64, 48, 180, 135}, Case{1024, 768, 1440, 1080}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.canvasW << "x" << c.canvasH << " to " << c.outW << "x" << c.outH);
+    const std::unique_ptr<SeparableBilinear> scale =
+        SeparableBilinear::Make(c.canvasW, c.canvasH, c.outW, c.outH);
+    if (!scale) GTEST_SKIP() << "no vector instructions known here";
+    std::mt19937 random(11);
+    std::vector<uint32_t> canvas(size_t(c.canvasW) * size_t(c.canvasH));
+    for (uint32_t& p : canvas) p = uint32_t(random()) | 0xFF000000u;
+    Output pixman(c.outW, c.outH, PIXMAN_x8r8g8b8);
+    pixman_image_t* source = pixman_image_create_bits(PIXMAN_x8r8g8b8, c.canvasW, c.canvasH,
+                                                      canvas.data(), c.canvasW * 4);
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(double(c.canvasW) / c.outW),
+                                pixman_double_to_fixed(double(c.canvasH) / c.outH));
+    pixman_image_set_transform(source, &t);
+    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, pixman.image, 0, 0, 0, 0, 0, 0, c.outW,
+                             c.outH);
+    pixman_image_unref(source);
+    std::vector<uint32_t> whole(size_t(c.outW) * size_t(c.outH));
+    std::vector<uint16_t> scratch;
+    scale->Scale(canvas.data(), {0, 0, c.outW, c.outH}, whole.data(), c.outW, scratch);
+    int worst = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+      for (int shift = 0; shift < 32; shift += 8)
+        worst = std::max(worst, std::abs(int((whole[i] >> shift) & 255) -
+                                         int((pixman.pixels[i] >> shift) & 255)));
+    EXPECT_LE(worst, kTolerance);
+    for (int i = 0; i < 20; ++i) {
+      const int32_t x = int32_t(random() % uint32_t(c.outW)),
+                    y = int32_t(random() % uint32_t(c.outH));
+      const OutputRect part{x, y, 1 + int32_t(random() % uint32_t(c.outW - x)),
+                            1 + int32_t(random() % uint32_t(c.outH - y))};
+      std::vector<uint32_t> alone(size_t(part.w) * size_t(part.h));
+      scale->Scale(canvas.data(), part, alone.data(), part.w, scratch);
+      for (int32_t yy = 0; yy < part.h; ++yy)
+        for (int32_t xx = 0; xx < part.w; ++xx)
+          ASSERT_EQ(alone[size_t(yy * part.w + xx)],
+                    whole[size_t((part.y + yy) * c.outW + part.x + xx)])
+              << "part " << part.x << "," << part.y << " " << part.w << "x" << part.h;
+    }
   }
 }
 

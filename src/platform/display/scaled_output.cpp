@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/display/bilinear.h"
 #include "platform/display/cpu_canvas.h"
 
 namespace platform {
@@ -28,7 +29,11 @@ ScaledOutput::ScaledOutput(pixman_image_t* pixels, OutputRect to, int32_t canvas
       tilesX_((canvasWidth + tileSize - 1) / tileSize),
       tilesY_((canvasHeight + tileSize - 1) / tileSize),
       lacking_(static_cast<size_t>(tilesX_) * static_cast<size_t>(tilesY_), 1),
-      latest_(lacking_.size(), 1) {}
+      latest_(lacking_.size(), 1) {
+  if (2 * int64_t{to.w} >= 5 * int64_t{canvasWidth} &&
+      2 * int64_t{to.h} >= 5 * int64_t{canvasHeight})
+    twoPass_ = SeparableBilinear::Make(canvasWidth, canvasHeight, to.w, to.h);
+}
 
 ScaledOutput::~ScaledOutput() { FreeViews(); }
 
@@ -208,16 +213,25 @@ void ScaledOutput::KeepViews(const CpuCanvas& canvas, int32_t workers) {
 
 // One slice of the output scaled in through a worker's views: straight into the output when it
 // takes the canvas's layout, else through the worker's strip, a few rows at a time.
-void ScaledOutput::ScaleSlice(const Views& v, const OutputRect& p) const {
+void ScaledOutput::ScaleSlice(Views& v, const OutputRect& p) const {
   if (v.stripImage == nullptr) {
+    if (twoPass_) {
+      const auto stride = pixman_image_get_stride(pixels_) / 4;
+      uint32_t* at = pixman_image_get_data(pixels_) + int64_t{to_.y + p.y} * stride + to_.x + p.x;
+      twoPass_->Scale(viewedCanvas_, p, at, stride, v.rows);
+      return;
+    }
     pixman_image_composite32(PIXMAN_OP_SRC, v.source, nullptr, v.target, p.x, p.y, 0, 0,
                              to_.x + p.x, to_.y + p.y, p.w, p.h);
     return;
   }
   for (int32_t y = p.y; y < p.y + p.h; y += kStripRows) {
     const int32_t rows = std::min(kStripRows, p.y + p.h - y);
-    pixman_image_composite32(PIXMAN_OP_SRC, v.source, nullptr, v.stripImage, p.x, y, 0, 0, 0, 0,
-                             p.w, rows);
+    if (twoPass_)
+      twoPass_->Scale(viewedCanvas_, {p.x, y, p.w, rows}, v.strip.data(), to_.w, v.rows);
+    else
+      pixman_image_composite32(PIXMAN_OP_SRC, v.source, nullptr, v.stripImage, p.x, y, 0, 0, 0, 0,
+                               p.w, rows);
     pixman_image_composite32(PIXMAN_OP_SRC, v.stripImage, nullptr, v.target, 0, 0, 0, 0,
                              to_.x + p.x, to_.y + y, p.w, rows);
   }
@@ -248,7 +262,7 @@ std::vector<OutputRect> ScaledOutput::Redraw(CpuCanvas& canvas, WorkCrew* crew,
   const Parts parts = ShareOut(rects, workers);
   KeepViews(canvas, workers);
   const std::function<void(int32_t, int32_t)> job = [&](int32_t group, int32_t worker) {
-    const Views& v = views_[size_t(worker)];
+    Views& v = views_[size_t(worker)];
     if (v.source == nullptr || v.target == nullptr) return;
     for (size_t i = parts.groups[size_t(group)]; i < parts.groups[size_t(group) + 1]; ++i)
       ScaleSlice(v, parts.slices[i]);

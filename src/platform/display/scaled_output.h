@@ -9,6 +9,7 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/system/worker.h"
@@ -16,6 +17,7 @@
 namespace platform {
 
 class CpuCanvas;
+class SeparableBilinear;
 
 struct OutputRect {
   int32_t x, y, w, h;
@@ -77,6 +79,7 @@ class ScaledOutput {
     pixman_image_t* target = nullptr;
     std::vector<uint32_t> strip;
     pixman_image_t* stripImage = nullptr;  // null when the output takes the canvas's layout
+    std::vector<uint16_t> rows;            // the two-pass scale's own
   };
   // The slices of the rectangles to scale, in groups that each go to one worker at a time.
   struct Parts {
@@ -88,10 +91,14 @@ class ScaledOutput {
   void CopyFrom(const ScaledOutput& twin, const std::vector<OutputRect>& rects);
   static Parts ShareOut(const std::vector<OutputRect>& rects, int32_t workers);
   void KeepViews(const CpuCanvas& canvas, int32_t workers);
-  void ScaleSlice(const Views& v, const OutputRect& p) const;
+  void ScaleSlice(Views& v, const OutputRect& p) const;
   void FreeViews();
   std::vector<Views> views_;
   uint32_t* viewedCanvas_ = nullptr;
+  // Scaled up by 2.5 or more (3840 x 2160 and larger), the two-pass scale takes some 0.9 of
+  // pixman's time at 2.8 and 0.8 at 5.6 for the very same pixels (bilinear.h); below that
+  // pixman's own pass is as fast or faster. Null: pixman scales.
+  std::unique_ptr<SeparableBilinear> twoPass_;
 };
 
 }  // namespace platform
