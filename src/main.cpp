@@ -16,10 +16,11 @@ int main() {
   platform::PlatformOptions options;
   // Without its own folder the game keeps nothing, rather than write wherever it was started.
   if (platform::Files::MakeAppDirCurrent()) {
-    // Beside the program when the player may write there, else in the player's data folder.
+    // Beside the program when the player could save there, else in the player's data folder.
     platform::SaveFolders folders = platform::Files::ChooseFolders();
     options.folder = std::move(folders.folder);
     options.defaults = std::move(folders.defaults);
+    options.ownFolder = folders.own;
   } else {
     options.folder.clear();
   }

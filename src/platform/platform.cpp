@@ -74,7 +74,7 @@ Platform::Platform(const PlatformOptions& options)
     : sdl(options),
       clock_(MakeClock(options)),
       clock(*clock_),
-      files(options.folder, options.defaults),
+      files(options.folder, options.defaults, options.ownFolder),
       inputScript_(options.scriptedInput ? std::make_unique<ScriptedInput>(input) : nullptr),
       display(clock, MakeModeList(options)),
       draw(display),

@@ -33,6 +33,7 @@ void KeepStandardStreamsOpen();
 struct PlatformOptions {
   std::string folder = ".";    // where "config" and "scores" live; empty: nowhere
   std::string defaults;        // read where `folder` has no such file (files.h)
+  bool ownFolder = false;      // `folder` is the player's data folder (files.h)
   bool scriptedInput = false;  // tests and replays: a ScriptedInput (input_scripted.h)
   bool scriptedClock = false;  // tests and replays: a ScriptedClock (clock_scripted.h)
   bool initVideo = true;       // SDL video (input events, display)

@@ -67,8 +67,9 @@ TEST(PlayerFolder, ThePlayersOwnFilesComeFirstThenTheOnesBesideTheProgram) {
 }
 
 // Which folders a player gets, run as another user than the program folder's owner: the data
-// folder from XDG_DATA_HOME when it is an absolute path, else from HOME, made private; none
-// when it cannot be made; and the program's own folder when the player may write it.
+// folder from XDG_DATA_HOME when it is an absolute path, else from HOME, made private by the
+// first save and not before (nothing kept when it cannot be made); and the program's own
+// folder when the player may write it.
 TEST(PlayerFolder, TheDataFolderIsChosenByTheBaseDirectoryRules) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to play another user";
   TempFolder program, home, data;
@@ -88,7 +89,8 @@ TEST(PlayerFolder, TheDataFolderIsChosenByTheBaseDirectoryRules) {
        "."},
       {"XDG_DATA_HOME relative", false, "relative/data", home.path(),
        home.path() + "/.local/share/krellix", "."},
-      {"a data folder that cannot be made", false, nullptr, home.File("a-file"), "", "."},
+      {"a data folder that cannot be made", false, nullptr, home.File("a-file"),
+       home.File("a-file") + "/.local/share/krellix", "."},
       {"a program folder the player may write", true, nullptr, home.path(), ".", ""},
   };
   for (const Case& c : cases) {
@@ -104,13 +106,21 @@ TEST(PlayerFolder, TheDataFolderIsChosenByTheBaseDirectoryRules) {
       const platform::SaveFolders chosen = platform::Files::ChooseFolders();
       if (chosen.folder != c.folder) return 11;
       if (chosen.defaults != c.defaults) return 12;
+      if (chosen.own != (c.folder != ".")) return 13;
       struct stat st {};
-      if (!c.folder.empty() && c.folder != "." &&
-          (stat(c.folder.c_str(), &st) != 0 || (st.st_mode & 07777) != 0700))
-        return 13;
+      if (c.folder == ".") return 0;
+      if (lstat(c.folder.c_str(), &st) == 0 || lstat((c.home + "/.local").c_str(), &st) == 0)
+        return 14;  // made before anything was saved
+      platform::Files files(chosen.folder, chosen.defaults, chosen.own);
+      auto out = files.WriteFile("config");
+      const bool saved = out && (out->WriteInt(1), platform::CloseFile(std::move(out)));
+      const bool made = stat(c.folder.c_str(), &st) == 0;
+      if (saved != made || (made && (st.st_mode & 07777) != 0700)) return 15;
+      if (made != (c.home != home.File("a-file"))) return 16;
       return 0;
     });
     EXPECT_TRUE(end.ok()) << end.what();
+    std::filesystem::remove_all(home.File(".local"));
   }
   // Made only where it was chosen.
   EXPECT_FALSE(std::filesystem::exists(program.File(".local")));

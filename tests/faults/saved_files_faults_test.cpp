@@ -28,6 +28,7 @@
 #include "devices/saved_files.h"
 #include "shell/high_scores.h"
 #include "support/child.h"
+#include "support/full_disk.h"
 #include "support/test_world.h"
 
 namespace {
@@ -129,10 +130,7 @@ TEST(SavedFileFaults, AFullDiskLeavesTheOldTableOrTheNew) {
     SCOPED_TRACE(c.what);
     TestWorld w;
     const ChildEnd end = InChild(geteuid(), [&] {
-      if (unshare(CLONE_NEWNS) != 0 ||
-          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          mount("tmpfs", w.folder.path().c_str(), "tmpfs", 0, "size=256k") != 0)
-        return 10;
+      if (!MountSmallDisk(w.folder.path())) return 10;
       // Two tables: one page of the file system, and more.
       DefaultHighScores(w.g);
       const std::string shorter = FileOf(w.g);
@@ -142,15 +140,7 @@ TEST(SavedFileFaults, AFullDiskLeavesTheOldTableOrTheNew) {
       w.folder.Write("scores", old);
       if (c.otherName && link(w.folder.File("scores").c_str(), w.folder.File("kept").c_str()) != 0)
         return 11;
-      {
-        std::ofstream fill(w.folder.File("filler"), std::ios::binary);
-        const std::string block(4096, 'F');
-        while (fill.write(block.data(), block.size())) fill.flush();
-      }
-      {
-        std::ofstream fill(w.folder.File("filler"), std::ios::binary | std::ios::app);
-        while (fill.put('F')) fill.flush();
-      }
+      FillDisk(w.folder.File("filler"));
       if (!c.longer) DefaultHighScores(w.g);
       const std::string now = FileOf(w.g);
       WriteScores(w.g);

@@ -1,10 +1,12 @@
-# Faults from outside: a write cut short or killed, odd things in a shared folder, a flood of
+# Faults from outside: a write cut short or killed, odd things in a shared folder or on a
+# shared machine, a flood of
 # typed characters, a joypad pulled out (in the one test binary), and the real program in a
 # folder it may not write, without its folder, started with its standard streams closed, and
 # under a limit of memory.
 target_sources(krellix_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/saved_files_faults_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/shared_folder_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/player_folder_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/shared_machine_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/input_faults_test.cpp)
 add_test(NAME faults.unwritable_folder
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/unwritable_folder.sh $<TARGET_FILE:krellix>)

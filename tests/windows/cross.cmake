@@ -40,6 +40,12 @@ foreach(group IN LISTS windows_groups)
   set_tests_properties(windows.${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK wineserver)
 endforeach()
 
+# A program folder the player may not write: the player's files in %LOCALAPPDATA%\Krellix.
+add_test(NAME windows.player_folder
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/player_folder_test.sh $<TARGET_FILE:krellix_tests>)
+set_tests_properties(windows.player_folder PROPERTIES TIMEOUT 300 RESOURCE_LOCK wineserver
+                     SKIP_RETURN_CODE 77)
+
 # The release archive as a player gets it.
 add_test(NAME windows.release
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/release_test.sh ${KRELLIX_WINDOWS_ZIP} ${CMAKE_OBJDUMP}

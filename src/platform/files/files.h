@@ -1,11 +1,17 @@
 // The two saved files. Called by start-up (read) and shutdown (write). Files are opened by
 // bare names relative to one folder: in the game the application folder, or the player's data
-// folder when the application folder is not the player's to write (ChooseFolders); a
+// folder when the player could not save the files beside the program (ChooseFolders); a
 // temporary folder in tests. A file the folder does not hold yet is read from the defaults
 // folder, if any (the application folder then), which is never written. With no folder at
 // all (the empty name) nothing is written, and only the defaults are read.
 //
 // What is promised, whatever else runs on the machine:
+// - Whose folder. The player's data folder is used only while it is the player's alone: the
+//   player owns it, no one else may write it, and every folder on the way to it is the
+//   player's or the system's and cannot be changed by anyone else (a shared sticky folder
+//   only on the way to entries of the player's or the system's). Otherwise nothing is read or
+//   written there, and the defaults serve. It is made (private to the player) by the first
+//   save, never before.
 // - Finding. A name that is a link stands for the file the link names, when the link belongs
 //   to the player or to the owner of the folder it lies in; any other link is neither read
 //   nor written through. Each step is taken on the object that was checked, so nobody can
@@ -14,24 +20,31 @@
 //   and a stream reads at most kMostReadBytes of a file: beyond, it reads as the end. A file
 //   that is there but could not be read is never written over in the same run.
 // - Saving. The new content is gathered whole and put down at CloseFile. Normally it goes to
-//   a new file beside the old one, given the old one's owner and mode, and renamed over it:
-//   whatever stops the save (a kill, a full disk, the file-size limit, a power cut), the
-//   file holds its old bytes or its new bytes. Where that cannot be done (the file has other
-//   names, the folder may not be written, the file is a mount point of its own, the owner
-//   cannot be given back) the old file is written where it stands: the new bytes go in with
-//   one write at its start once room for them is sure, then it is cut to their length. Until
-//   that cut the old bytes past the new length may still follow the new ones; the game reads
-//   no further than its own content, so it reads the old save or the new one. (A kill can
-//   cut that one write only between its pages: the game's own tables fit in one.)
+//   a new file beside the old one, which nobody the old file keeps out may read at any moment,
+//   given the old one's owner and mode, and renamed over it: whatever stops the save (a kill,
+//   a full disk, the file-size limit, a power cut), the file holds its old bytes or its new
+//   bytes. Where that cannot be done (the file has other names, the folder may not be
+//   written, the file is a mount point of its own, the owner cannot be given back) the old
+//   file is written where it stands: room for the new bytes is made sure of first (where the
+//   file system cannot set room aside, by zero bytes after the old content, which read as the
+//   old save), the new bytes go in with one write at its start, then it is cut to their
+//   length. Until that cut the old bytes past the new length may still follow the new ones;
+//   the game reads no further than its own content, so it reads the old save or the new one.
+//   (A kill can cut that one write only between its pages: the game's own tables fit in one.)
+// - Telling. A save the player would expect kept but that could not be made for a reason the
+//   player cannot see (no more files may be opened, another program held the file through
+//   every try) is said on the standard error stream; one the folder's permissions forbid is
+//   skipped without a word.
 //
-// Per system: finding, reading and replacing the files, and the folders they live in, are
-// each system's own (files_system.h, implemented by files/linux/files.cpp on Linux and
-// files/windows/files.cpp on Windows); the streams and their byte formats (files.cpp) are shared.
+// Per system: finding the files and the steps a save is made of are each system's own
+// (files_system.h, implemented by files/linux/files.cpp, files/windows/files.cpp and
+// files/web/files.cpp); the streams, their byte formats and the save's rule (files.cpp) are
+// shared.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace platform {
@@ -44,17 +57,21 @@ inline constexpr size_t kMostReadBytes = 2 * 1024 * 1024;
 
 class ReadStream;
 class WriteStream;
+namespace system_files {
+enum class Why;
+}
 
 // Where the player's files are: the folder they are read from and saved to, and a folder of
 // defaults read where the player has no file yet (none: the empty name).
 struct SaveFolders {
   std::string folder;
   std::string defaults;
+  bool own = false;  // `folder` is the player's data folder (held to its rule above)
 };
 
 class Files {
  public:
-  explicit Files(std::string folder = ".", std::string defaults = "");
+  explicit Files(std::string folder = ".", std::string defaults = "", bool own = false);
 
   // None when the file cannot be opened (missing, no permission, not a regular file). A file
   // missing from the folder is read from the defaults, if any.
@@ -67,16 +84,19 @@ class Files {
 
   // Makes the folder holding the running program (or its application bundle) current.
   static bool MakeAppDirCurrent();
-  // With the program's folder current: that folder when the player may write it (the files
-  // lie beside the program); else the player's own data folder, with the program's folder's
-  // files as the defaults of a player who has none yet. With no data folder to be had, the
-  // files beside the program are read and nothing is kept.
+  // With the program's folder current: that folder when the player could save both files
+  // there (write or replace each, or make it), or owns what is there (the files lie beside the
+  // program); else the player's own data folder, with the program's folder's files as the
+  // defaults of a player who has none yet. With no data folder to be had, the files beside
+  // the program are read and nothing is kept.
   static SaveFolders ChooseFolders();
 
  private:
   std::string folder_;
   std::string defaults_;
-  std::set<std::string> unread_;  // names that were there but could not be read
+  bool own_;
+  // Names that were there but could not be read, and why.
+  std::map<std::string, system_files::Why> unread_;
 };
 
 class ReadStream {

@@ -1,5 +1,7 @@
-// The saved files on Windows: finding, reading and replacing them with the system's wide-
-// character calls, so that a folder named in any language works (files_system.h).
+// The saved files on Windows (files_system.h): finding, reading and writing them with the
+// system's wide-character calls, so that a folder named in any language works. A file that
+// another program holds a moment (a virus scanner, a backup, an indexer) is tried again a few
+// times before it counts as held.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -23,6 +25,17 @@ std::wstring Wide(const std::string& text) {
   return wide;
 }
 
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string narrow(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n,
+                      nullptr, nullptr);
+  return narrow;
+}
+
 std::wstring Join(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder == ".") return Wide(name);
   const std::wstring dir = Wide(folder);
@@ -39,8 +52,35 @@ std::wstring TempBeside(const std::wstring& path) {
 
 bool Missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// Another program has the file open in a way that keeps us out, for a moment.
+bool Held(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// Tries `step` until it is done or fails for another reason than a file held by another
+// program; a held file is tried again for about two seconds.
+template <typename Step>
+bool TryWhileHeld(Step step) {
+  constexpr int kTries = 40;
+  for (int i = 0;; ++i) {
+    if (step()) return true;
+    if (!Held(GetLastError()) || i + 1 == kTries) return false;
+    Sleep(50);
+  }
+}
+
 // Others may read the saves while the game holds them, and a save may replace them.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE OpenHeld(const std::wstring& path, DWORD access, DWORD share, DWORD how) {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  TryWhileHeld([&] {
+    h = CreateFileW(path.c_str(), access, share, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h != INVALID_HANDLE_VALUE;
+  });
+  return h;
+}
 
 // True for a handle on a file on a disk (not a console, a pipe or a folder).
 bool IsRegularFile(HANDLE h, BY_HANDLE_FILE_INFORMATION* info = nullptr) {
@@ -48,16 +88,6 @@ bool IsRegularFile(HANDLE h, BY_HANDLE_FILE_INFORMATION* info = nullptr) {
   BY_HANDLE_FILE_INFORMATION& i = info != nullptr ? *info : own;
   return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &i) &&
          (i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-bool WriteAll(HANDLE h, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = bytes.size() < (1u << 20) ? static_cast<DWORD>(bytes.size()) : (1u << 20);
-    DWORD n = 0;
-    if (!WriteFile(h, bytes.data(), chunk, &n, nullptr) || n == 0) return false;
-    bytes.remove_prefix(n);
-  }
-  return true;
 }
 
 class HandleReader final : public Reader {
@@ -74,105 +104,194 @@ class HandleReader final : public Reader {
   HANDLE h_;
 };
 
-// A save goes to a file of its own beside the target, put in the target's place in one step;
-// where that cannot be (no file can be made in the folder, or the target has other names that
-// must see the save), it is written into the target where it stands.
-class ReplacingSaver final : public Saver {
+class HandleFile final : public File {
  public:
-  ReplacingSaver(std::wstring target, bool exists, bool inPlace)
-      : target_(std::move(target)), exists_(exists), inPlace_(inPlace) {}
+  explicit HandleFile(HANDLE h) : h_(h) {}
+  ~HandleFile() override { CloseHandle(h_); }
 
-  bool Save(std::string_view bytes) override {
-    if (done_) return false;
-    done_ = true;
-    if (!inPlace_) {
-      const std::wstring temp = TempBeside(target_);
-      HANDLE h = CreateNew(temp);
-      // What a killed save left behind is cleared away, if we may.
-      if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS &&
-          DeleteFileW(temp.c_str()))
-        h = CreateNew(temp);
-      if (h != INVALID_HANDLE_VALUE) return SaveThrough(h, temp, bytes);
-    }
-    return SaveInPlace(bytes);
+  bool Size(uint64_t& size) override {
+    LARGE_INTEGER n{};
+    if (!GetFileSizeEx(h_, &n)) return false;
+    size = static_cast<uint64_t>(n.QuadPart);
+    return true;
   }
 
+  bool WriteAt(std::string_view bytes, uint64_t at) override {
+    while (!bytes.empty()) {
+      const DWORD chunk = bytes.size() < (1u << 20) ? static_cast<DWORD>(bytes.size()) : (1u << 20);
+      OVERLAPPED where{};
+      where.Offset = static_cast<DWORD>(at);
+      where.OffsetHigh = static_cast<DWORD>(at >> 32);
+      DWORD n = 0;
+      if (!WriteFile(h_, bytes.data(), chunk, &n, &where) || n == 0) return false;
+      bytes.remove_prefix(n);
+      at += n;
+    }
+    return true;
+  }
+
+  // The room is made sure of by the shared rule, which writes it out.
+  Room Reserve(uint64_t) override { return Room::kUnsupported; }
+
+  bool Cut(uint64_t length) override {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(length);
+    return SetFilePointerEx(h_, to, nullptr, FILE_BEGIN) && SetEndOfFile(h_);
+  }
+
+  bool Sync() override { return FlushFileBuffers(h_) != 0; }
+
  private:
-  static HANDLE CreateNew(const std::wstring& path) {
-    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+  HANDLE h_;
+};
+
+// A save goes to a file of its own beside the target, put in the target's place in one step;
+// where that cannot be (no file can be made in the folder, or the target has other names that
+// must see the save), the shared rule writes it into the target where it stands.
+class PathTarget final : public Target {
+ public:
+  PathTarget(std::wstring path, bool exists, bool otherNames)
+      : path_(std::move(path)),
+        temp_(TempBeside(path_)),
+        exists_(exists),
+        otherNames_(otherNames) {}
+
+  bool Exists() const override { return exists_; }
+
+  File* Old() override {
+    if (!exists_) return nullptr;
+    if (!old_) {
+      const HANDLE h =
+          OpenHeld(path_, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+      if (h == INVALID_HANDLE_VALUE) {
+        why_ = Held(GetLastError()) ? Why::kBusy : Why::kRefused;
+        return nullptr;
+      }
+      old_ = std::make_unique<HandleFile>(h);
+      if (!IsRegularFile(h)) old_.reset();
+    }
+    return old_.get();
+  }
+
+  bool HasOtherNames() const override { return otherNames_; }
+  bool MayHold(uint64_t) const override { return true; }
+
+  std::unique_ptr<File> MakeTemporary() override {
+    HANDLE h = CreateNew();
+    // What a killed save left behind is cleared away, if we may.
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS &&
+        DeleteFileW(temp_.c_str()))
+      h = CreateNew();
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<HandleFile>(h);
+  }
+
+  // One rename, replacing the old file: a file's name always names a whole file, the old or
+  // the new. (ReplaceFileW would carry the old file's attributes over, but under wine a save
+  // ended inside it leaves the name empty.)
+  Replaced Replace() override {
+    const DWORD how = MOVEFILE_WRITE_THROUGH | (exists_ ? MOVEFILE_REPLACE_EXISTING : 0);
+    const bool done =
+        TryWhileHeld([&] { return MoveFileExW(temp_.c_str(), path_.c_str(), how) != 0; });
+    if (!done && Held(GetLastError())) why_ = Why::kBusy;
+    return done ? Replaced::kDone : Replaced::kFailed;
+  }
+
+  void DropTemporary() override { DeleteFileW(temp_.c_str()); }
+  Why why() const override { return why_; }
+
+ private:
+  HANDLE CreateNew() const {
+    return CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
   }
 
-  bool SaveThrough(HANDLE h, const std::wstring& temp, std::string_view bytes) {
-    bool ok = WriteAll(h, bytes) && FlushFileBuffers(h);
-    ok = CloseHandle(h) && ok;
-    // The old file gives the new one its attributes and permissions as it is replaced; where
-    // that cannot be done (a file system without them), a plain replacing rename serves.
-    if (ok && exists_)
-      ok = ReplaceFileW(target_.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                        nullptr, nullptr) ||
-           MoveFileExW(temp.c_str(), target_.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    else if (ok)
-      ok = MoveFileExW(temp.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH);
-    if (!ok) DeleteFileW(temp.c_str());
-    return ok;
-  }
-
-  bool SaveInPlace(std::string_view bytes) {
-    const HANDLE h =
-        CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                    exists_ ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    bool ok = IsRegularFile(h) && SetEndOfFile(h) && WriteAll(h, bytes) && FlushFileBuffers(h);
-    ok = CloseHandle(h) && ok;
-    return ok;
-  }
-
-  std::wstring target_;
-  bool exists_;
-  bool inPlace_;
-  bool done_ = false;
+  std::wstring path_, temp_;
+  bool exists_, otherNames_;
+  std::unique_ptr<HandleFile> old_;
+  Why why_ = Why::kNone;
 };
+
+// The folder made, with any missing folders on the way.
+bool MakeFolders(const std::wstring& folder) {
+  if (CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
+    return true;
+  if (GetLastError() != ERROR_PATH_NOT_FOUND) return false;
+  const auto slash = folder.find_last_of(L"\\/");
+  if (slash == std::wstring::npos || slash == 0 || !MakeFolders(folder.substr(0, slash)))
+    return false;
+  return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool MayWriteFolder(const std::wstring& folder) {
+  // Permissions on Windows are lists that only the system can weigh: a file made there and
+  // gone again when closed tells.
+  std::wstring dir = folder;
+  if (dir.back() != L'\\' && dir.back() != L'/') dir += L'\\';
+  const std::wstring probe = dir + L".krellix-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
 
 }  // namespace
 
-Opened OpenForReading(const std::string& folder, const std::string& name) {
-  const std::wstring path = Join(folder, name);
-  if (path.empty()) return {nullptr, Found::kRefused};
-  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
-    return {nullptr, Missing(GetLastError()) ? Found::kMissing : Found::kRefused};
+Opened OpenForReading(const Folder& folder, const std::string& name) {
+  const std::wstring path = Join(folder.path, name);
+  if (path.empty()) return {nullptr, Found::kRefused, Why::kRefused};
+  const HANDLE h = OpenHeld(path, GENERIC_READ, kShareAll, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (Missing(error)) return {nullptr, Found::kMissing, Why::kNone};
+    return {nullptr, Found::kRefused, Held(error) ? Why::kBusy : Why::kRefused};
+  }
   // Only a file on a disk is read: anything else could stop the game waiting on it.
   if (!IsRegularFile(h)) {
     CloseHandle(h);
-    return {nullptr, Found::kRefused};
+    return {nullptr, Found::kRefused, Why::kRefused};
   }
-  return {std::make_unique<HandleReader>(h), Found::kOpened};
+  return {std::make_unique<HandleReader>(h), Found::kOpened, Why::kNone};
 }
 
-std::unique_ptr<Saver> OpenForSaving(const std::string& folder, const std::string& name) {
-  const std::wstring path = Join(folder, name);
-  if (path.empty()) return nullptr;
+Saving OpenForSaving(const Folder& folder, const std::string& name) {
+  // The player's data folder is made when something is first saved there.
+  if (folder.own && !MakeFolders(Wide(folder.path))) return {nullptr, Why::kRefused};
+  const std::wstring path = Join(folder.path, name);
+  if (path.empty()) return {nullptr, Why::kRefused};
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    if (!Missing(GetLastError())) return nullptr;
-    return std::make_unique<ReplacingSaver>(path, false, false);
+    if (!Missing(GetLastError())) return {nullptr, Why::kRefused};
+    return {std::make_unique<PathTarget>(path, false, false), Why::kNone};
   }
   // A folder is left alone, and so is a file the player made read-only.
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return nullptr;
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+    return {nullptr, Why::kRefused};
   // Opening it for writing, and changing nothing yet, tells whether the player may write it.
-  const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  const HANDLE h = OpenHeld(path, GENERIC_WRITE, kShareAll, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE)
+    return {nullptr, Held(GetLastError()) ? Why::kBusy : Why::kRefused};
   BY_HANDLE_FILE_INFORMATION info{};
   const bool regular = IsRegularFile(h, &info);
   CloseHandle(h);
-  if (!regular) return nullptr;
+  if (!regular) return {nullptr, Why::kRefused};
   // A file that has other names (hard links) is written where it stands: a new file put in
   // its place would leave those names with the old bytes.
-  return std::make_unique<ReplacingSaver>(path, true, info.nNumberOfLinks > 1);
+  return {std::make_unique<PathTarget>(path, true, info.nNumberOfLinks > 1), Why::kNone};
+}
+
+bool MaySaveHere(const std::string& name) {
+  const std::wstring path = Wide(name);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return MayWriteFolder(L".");
+  // A file the player made read-only in a folder of theirs stays so, where it is.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return MayWriteFolder(L".");
+  const HANDLE h = OpenHeld(path, GENERIC_WRITE, kShareAll, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return Held(GetLastError());
+  CloseHandle(h);
+  return true;
 }
 
 bool MakeProgramFolderCurrent() {
@@ -192,20 +311,17 @@ bool MakeProgramFolderCurrent() {
   return SetCurrentDirectoryW(path.c_str()) != 0;
 }
 
-bool MayWriteFolder(const std::string& folder) {
-  // Permissions on Windows are lists that only the system can weigh: a file made there and
-  // gone again when closed tells.
-  std::wstring dir = folder.empty() || folder == "." ? std::wstring(L".") : Wide(folder);
-  if (dir.empty()) return false;
-  if (dir.back() != L'\\' && dir.back() != L'/') dir += L'\\';
-  const std::wstring probe = dir + L".krellix-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-  const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
+// %LOCALAPPDATA%\Krellix: the player's own files on this machine, kept out of the roaming
+// profile (they are a high-score table and two settings of this installation).
+std::string PlayerDataFolder() {
+  const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (n <= 1) return std::string();
+  std::wstring base(n, L'\0');
+  const DWORD got = GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), n);
+  if (got == 0 || got >= n) return std::string();
+  base.resize(got);
+  if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
+  return Utf8(base + L"Krellix");
 }
-
-std::string PlayerDataFolder() { return std::string(); }
 
 }  // namespace platform::system_files
