@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a purpose: "play" (build and run the game)
-# or "test" (also everything the tests need: a virtual X server, a window manager, a Wayland
-# compositor, key events,
-# screenshots, clang for the fuzz targets, clang-format for the layout check, the desktop
-# files' validators), or "bench" (also the peer game the benchmarks measure from outside), or
-# "windows" (the cross compilers, the tools that unpack Debian's sources, and wine with what
-# its tests need: scripts/ports/windows/build.sh).
+# or "test" (also everything the tests need: a virtual X server, a window manager, a
+# compositing manager, a Wayland compositor, key events, screenshots, clang for the fuzz
+# targets, clang-format for the layout check, the desktop files' validators), or "bench" (also
+# the peer game the benchmarks measure from outside), or "windows" (the cross compilers, the
+# tools that unpack Debian's sources, and wine with what its tests need:
+# scripts/ports/windows/build.sh).
 # Needs root or sudo only when something is missing; without either it prints the command to
 # run as root.
 set -euo pipefail
@@ -14,7 +14,7 @@ play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-d
   libvorbis-dev libogg-dev libsamplerate0-dev libpixman-1-dev libx11-dev libgl1-mesa-dri
   libegl-mesa0)
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
-  xvfb xauth xdotool openbox weston imagemagick x11-utils clang libclang-rt-14-dev clang-format
+  xvfb xauth xdotool openbox xcompmgr weston imagemagick x11-utils clang libclang-rt-14-dev clang-format
   sox desktop-file-utils appstream)
 bench_packages=("${test_packages[@]}" starfighter)
 windows_packages=("${test_packages[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix

@@ -424,6 +424,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"colour_16_bits_1280x1024", {1280, 1024, 16, Desktop::kOpenbox}},
                       ScreenCase{"no_shared_memory_1600x900",
                                  {1600, 900, 24, Desktop::kOpenbox, false}},
+                      // The window takes a visual of depth 32 there, whose alpha the
+                      // compositor blends by: the bars must stay black.
+                      ScreenCase{"deep_colour_composited_1280x800x30",
+                                 {1280, 800, 30, Desktop::kOpenbox, true, true}},
                       ScreenCase{"wayland_weston_1280x800", {1280, 800, 24, Desktop::kWeston}}),
     [](const ::testing::TestParamInfo<ScreenCase>& p) { return std::string(p.param.name); });
 

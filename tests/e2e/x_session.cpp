@@ -106,6 +106,13 @@ XSession::XSession(std::string scenario, Screen screen, Program program)
     case Screen::Desktop::kNone:
       break;
   }
+  if (screen_.compositor) {
+    compositor_ = Spawn({"xcompmgr"}, {{"DISPLAY", display_}}, folder_ + "/compositor.log",
+                        folder_ + "/compositor.log");
+    // It names a window of its own once it has taken the screen.
+    if (FindWindow({"--name", "^xcompmgr$"}, 30).empty())
+      Fail(Step("the compositing manager did not start: " + Slurp(folder_ + "/compositor.log")));
+  }
 }
 
 void XSession::StartOpenbox() {
@@ -181,7 +188,7 @@ XSession::~XSession() {
 }
 
 void XSession::StopAll() {
-  for (pid_t* pid : {&game_, &elsewhere_, &wm_, &xvfb_}) {
+  for (pid_t* pid : {&game_, &elsewhere_, &compositor_, &wm_, &xvfb_}) {
     if (*pid <= 0) continue;
     if (pid != &game_ || !gameExited_) {
       kill(*pid, SIGKILL);
@@ -359,7 +366,7 @@ void XSession::Signal(int sig) {
 }
 
 void XSession::KillDesktop() {
-  for (pid_t* pid : {&xvfb_, &wm_}) {
+  for (pid_t* pid : {&xvfb_, &wm_, &compositor_}) {
     if (*pid <= 0) continue;
     kill(*pid, SIGKILL);
     waitpid(*pid, nullptr, 0);

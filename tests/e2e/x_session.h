@@ -31,12 +31,15 @@ struct Shot {
 
 // The screen a session plays on: a virtual X server of that size and depth, with the openbox
 // window manager, with none, or showing a Wayland compositor (weston) that the game talks to;
-// an X server that shares no memory with its clients when told.
+// an X server that shares no memory with its clients when told; with a compositing manager
+// (xcompmgr) beside the window manager when told, which blends windows by their alpha over its
+// grey background.
 struct Screen {
   enum class Desktop { kOpenbox, kNone, kWeston };
   int32_t width = 1920, height = 1080, depth = 24;
   Desktop desktop = Desktop::kOpenbox;
   bool sharedMemory = true;
+  bool compositor = false;
 };
 
 // The program a session plays: the Linux build's own unless told otherwise.
@@ -137,7 +140,7 @@ class XSession {
   std::string display_;
   std::string window_;  // the game's window, as xdotool names it
   std::string expectedPaths_;
-  pid_t xvfb_ = -1, wm_ = -1, game_ = -1, elsewhere_ = -1;
+  pid_t xvfb_ = -1, wm_ = -1, compositor_ = -1, game_ = -1, elsewhere_ = -1;
   std::string elsewhereWindow_;
   int gameStatus_ = -1;
   bool gameExited_ = false;
