@@ -5,12 +5,18 @@
 # into a quit request once started; sent earlier, it would simply kill the program), sends it,
 # and waits for the end, up to <seconds> (default 120). The program's exit status comes back
 # in quit_status; 1 is returned if it ended before it was asked, 2 if it did not end in time.
+# Until the process has replaced the copy of this shell it was forked as, it catches what the
+# shell catches (SIGTERM too, in a script with an EXIT trap), and a SIGTERM sent then ends it:
+# only a process that runs another program is asked. Its program is read first: once past the
+# shell, the handlers read next are that program's or a later one's.
 quit_orderly() {
-  local pid=$1 limit=${2:-120} caught _
+  local pid=$1 limit=${2:-120} caught exe shell _
+  shell=$(readlink "/proc/$$/exe")
   quit_status=
   for _ in $(seq $((limit * 10))); do
+    exe=$(readlink "/proc/$pid/exe" 2>/dev/null || true)
     caught=$(sed -n 's/^SigCgt:\s*//p' "/proc/$pid/status" 2>/dev/null || true)
-    [[ -n "$caught" ]] && (((16#$caught) & 0x4000)) && break
+    [[ -n "$exe" && "$exe" != "$shell" && -n "$caught" ]] && (((16#$caught) & 0x4000)) && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
