@@ -33,7 +33,7 @@ function(krellix_web_release target)
             $<TARGET_FILE_DIR:${target}>/${target}.wasm ${KRELLIX_WEB_RELEASE}
     VERBATIM)
   # The page's own files, copied again whenever one of them changes.
-  set(page_files index.html krellix-page.js krellix-touch.js krellix.webmanifest)
+  set(page_files index.html krellix-page.js krellix-touch.js krellix-audio.js krellix.webmanifest)
   set(copied)
   foreach(f IN LISTS page_files)
     add_custom_command(OUTPUT ${KRELLIX_WEB_RELEASE}/${f}

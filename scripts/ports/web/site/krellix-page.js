@@ -82,6 +82,46 @@
     soundNote.textContent = 'This browser plays no sound.';
   }
 
+  // The game's sound output (audio/web/system_audio.cpp): an AudioWorklet of the page's own
+  // (krellix-audio.js) plays the mixer's blocks, which the page asks the game for whenever
+  // the worklet has less than a tenth of a second ahead of it.
+  const output = {
+    rate: () => (audio && audio.audioWorklet && window.AudioWorkletNode ? audio.sampleRate : 0),
+    node: null,
+    running: false,
+    // `fill` mixes the next block of `frames` frames and gives its 16-bit samples.
+    start(fill, frames) {
+      output.running = true;
+      audio.audioWorklet.addModule('krellix-audio.js').then(() => {
+        if (!output.running) return;
+        const node = output.node = new AudioWorkletNode(
+            audio, 'krellix-output', {numberOfInputs: 0, outputChannelCount: [2]});
+        node.connect(audio.destination);
+        const lead = Math.round(audio.sampleRate / 10);
+        let written = 0, played = 0;
+        const topUp = () => {
+          while (output.running && written - played < lead) {
+            const block = fill();
+            const samples = new Float32Array(block.length);
+            for (let i = 0; i < block.length; i++) samples[i] = block[i] / 32768;
+            node.port.postMessage(samples, [samples.buffer]);
+            written += frames;
+          }
+        };
+        node.port.onmessage = (e) => {
+          played = e.data;
+          topUp();
+        };
+        topUp();
+      }, (e) => console.error(`Krellix plays no sound: ${e}`));
+    },
+    stop() {
+      output.running = false;
+      if (output.node) output.node.disconnect();
+      output.node = null;
+    },
+  };
+
   // The saved files, byte for byte, in the browser's own storage: read before the game
   // starts, written when it saves.
   const saved = new Map();
@@ -204,7 +244,7 @@
       if (status === 0) return;
       fail(errors || `Krellix stopped (${status}).`);
     },
-    SDL2: audio ? {audioContext: audio} : undefined,
+    krellixAudio: output,
     krellixSaved: saved,
     krellixSave: (name, bytes) => {
       saved.set(name, bytes);
