@@ -26,3 +26,24 @@ krellix_web_deps() {
 # emcc -O2 runs its JavaScript optimiser under node, which finds Debian's acorn only here.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 krellix_port_cache=${KRELLIX_PORT_CACHE:-$HOME/.cache/krellix-ports}
+
+# Installs the scenarios' driver at the version its lock file pins, and serves the release
+# folder $1 on 127.0.0.1 (any free port, the server's output to the log $2) until the calling
+# script ends: sets krellix_web_address.
+krellix_web_serve() {
+  local release=$1 log=$2 _
+  (cd "$krellix_web_root/scripts/ports/web/e2e" &&
+   npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  node "$krellix_web_root/scripts/ports/web/serve.mjs" "$release" 0 >"$log" 2>&1 &
+  krellix_web_server=$!
+  trap 'kill "$krellix_web_server" 2>/dev/null || true' EXIT
+  krellix_web_address=
+  for _ in $(seq 100); do
+    krellix_web_address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$log" || true)
+    [[ -n "$krellix_web_address" ]] && return 0
+    sleep 0.1
+  done
+  cat "$log" >&2
+  echo "the release could not be served" >&2
+  exit 1
+}

@@ -16,22 +16,10 @@ for f in "$release"/*; do
   echo "web release: $(basename "$f") $(stat -c %s "$f") bytes, $size gzipped"
 done
 echo "web release: $total bytes gzipped in all"
-# The scenario's driver, at the version its lock file pins.
-(cd "$here/e2e" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-log=$build/serve.log
-node "$here/serve.mjs" "$release" 0 >"$log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
-address=
-for _ in $(seq 100); do
-  address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$log" || true)
-  [[ -n "$address" ]] && break
-  sleep 0.1
-done
-[[ -n "$address" ]] || { cat "$log" >&2; echo "the release could not be served" >&2; exit 1; }
+krellix_web_serve "$release" "$build/serve.log"
 cd "$build"
 failed=0
 for scenario in scenario touch page; do
-  node "$here/e2e/$scenario.mjs" "$address" "$build/$scenario.json" || failed=1
+  node "$here/e2e/$scenario.mjs" "$krellix_web_address" "$build/$scenario.json" || failed=1
 done
 exit $failed

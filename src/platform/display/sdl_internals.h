@@ -57,6 +57,10 @@ struct DisplayInternals {
   bool FrameDrawn();
 
   std::unique_ptr<Image> font;  // the built-in text font, made on first use by the draw service
+
+  // The browser's: the canvas in the page's byte order (R, G, B, A), kept from frame to frame
+  // so that only what changed is converted and sent.
+  std::vector<uint32_t> pagePixels;
 };
 
 // Where the canvas lands in an output of the given size: as large as fits, aspect kept,
@@ -87,6 +91,8 @@ void PresentFrame(DisplayInternals& in);
 // the frame first when that was not done.
 void PrepareCpu(DisplayInternals& in);
 void PresentCpu(DisplayInternals& in);
+// The changed tiles as rectangles of the canvas: each band's runs of changed tiles.
+std::vector<PixelRect> TileRects(const TileChanges& changes, const CpuCanvas& canvas);
 // Tells the renderer whether its presents wait for vertical sync, when that changes.
 void SetPresentWaits(DisplayInternals& in, bool wait);
 

@@ -134,9 +134,12 @@ window.krellixTouch = (() => {
         key: c, charCode: c.codePointAt(0), bubbles: true, cancelable: true}));
     sent = now;
   });
-  // The keyboard's Enter reaches the game as it is; the field is done with.
+  // The keyboard's Enter reaches the game as it is; the field is done with. A system's
+  // keyboard that types through key presses leaves the field empty, and its delete key, which
+  // names no key of the keyboard's, would delete nothing there: it reaches the game here.
   typing.addEventListener('keydown', (e) => {
     if (e.key === 'Enter') setTimeout(() => typing.blur(), 0);
+    if (e.key === 'Backspace' && !e.code && typing.value === '') tapKey('Backspace');
   });
   const typingState = () => {
     const wanted = typingAt >= 0 && performance.now() - typingAt < 300;
