@@ -13,7 +13,7 @@ trap '[[ -n $pid ]] && kill -KILL $pid 2>/dev/null; [[ -n $xvfb ]] && kill $xvfb
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # A server of our own, on a display number it chooses itself (others may start theirs now).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 300); do
   [[ -s "$work/display" ]] && break
@@ -22,6 +22,14 @@ for _ in $(seq 300); do
 done
 [[ -s "$work/display" ]] || fail "Xvfb gave no display within 30 s"
 export DISPLAY=:$(head -1 "$work/display")
+# The server answers before the game is started: a game that finds no display only says so.
+for _ in $(seq 300); do
+  xprop -root _NET_SUPPORTED >/dev/null 2>&1 && break
+  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended: $(cat "$work/xvfb.log")"
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTED >/dev/null 2>&1 ||
+  fail "Xvfb on $DISPLAY did not answer within 30 s: $(cat "$work/xvfb.log")"
 
 SDL_AUDIODRIVER=dummy "$work/krellix" >"$work/out" 2>"$work/err" </dev/null &
 pid=$!
