@@ -299,6 +299,41 @@ TEST_F(SdlInput, AfterAChangeOfFocusAKeyCountsOnceItIsUpAndPressed) {
   pressCounts(SDL_SCANCODE_SPACE, 32);
 }
 
+// A page learns of a key held through the return only from its auto-repeat: a keydown that
+// comes as a repeat with no fresh press since. The same rule holds then: that key counts
+// once it has been released and pressed again, and a key pressed afresh counts at once.
+TEST_F(SdlInput, AKeyLearntLaterToBeHeldThroughTheReturnCountsOnceItIsUpAndPressed) {
+  std::array<bool, 256> learnt{};
+  in.SetHeldKeysReader(
+      [&](std::array<bool, 256>& held) {
+        held = learnt;
+        return true;
+      },
+      false);
+  Key(SDL_SCANCODE_RIGHT, true);
+  EXPECT_EQ(in.KeyDown(39), 1);
+  Key(SDL_SCANCODE_RIGHT, false);
+  Window(SDL_WINDOWEVENT_FOCUS_LOST);
+  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_EQ(in.KeyDown(39), 0);
+  // Its auto-repeat: the page has seen it as one, SDL takes it for a fresh press.
+  learnt[39] = true;
+  Key(SDL_SCANCODE_RIGHT, true);
+  Key(SDL_SCANCODE_RIGHT, true, true);
+  EXPECT_EQ(in.KeyDown(39), 0);
+  EXPECT_EQ(in.KeyHit(39), 0);
+  // Another key pressed afresh meanwhile counts.
+  Key(SDL_SCANCODE_X, true);
+  EXPECT_EQ(in.KeyHit(88), 1);
+  Key(SDL_SCANCODE_X, false);
+  learnt[39] = false;
+  Key(SDL_SCANCODE_RIGHT, false);
+  EXPECT_EQ(in.KeyDown(39), 0);
+  Key(SDL_SCANCODE_RIGHT, true);
+  EXPECT_EQ(in.KeyDown(39), 1);
+  EXPECT_EQ(in.KeyHit(39), 1);
+}
+
 TEST_F(SdlInput, QuitIsRequestedOnceTheEventIsTakenIn) {
   SDL_Event e{};
   e.type = SDL_QUIT;

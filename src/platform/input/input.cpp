@@ -27,6 +27,9 @@ struct InputInternals {
   bool watching = false;
   WindowSystemKeys systemKeys;
   std::function<bool(HeldKeys&)> readHeld;  // tests: in place of the window system's
+  // Whether the answer is whole as the keyboard comes back (held_keys.h); where it is not,
+  // the keyboard is asked at every call, and a key it names is held across from then on.
+  bool wholeAtReturn = WindowSystemKeys::WholeAtReturn();
   // When the window system's connection was last read (performance counter; 0: never).
   uint64_t lastReadCounter = 0;
 };
@@ -228,7 +231,12 @@ void Input::Pump() {
     // The keyboard is asked before its events are read, so that every event made before the
     // answer is taken in before the answer is used.
     HeldKeys held{};
-    const bool asked = in.watching && ReadHeld(in, held);
+    const bool asked = (in.watching || !in.wholeAtReturn) && ReadHeld(in, held);
+    // Learnt only now: the key was down when the keyboard came back (its press, queued, is
+    // an auto-repeat and not the player's).
+    if (asked && !in.wholeAtReturn)
+      for (size_t k = 0; k < held.size(); ++k)
+        if (held[k]) in.heldAcross[k] = true;
     ReadWindowSystem(in, in.watching);
     bool returned = false;
     SDL_Event e;
@@ -292,8 +300,10 @@ void Input::TakeKey(int32_t code, bool down, bool repeat) {
   if (!in.heldAcross[k]) Take({InputEvent::kKeyDown, code, repeat});
 }
 
-void Input::SetHeldKeysReader(std::function<bool(std::array<bool, 256>&)> reader) {
+void Input::SetHeldKeysReader(std::function<bool(std::array<bool, 256>&)> reader,
+                              bool wholeAtReturn) {
   internals_->readHeld = std::move(reader);
+  internals_->wholeAtReturn = wholeAtReturn;
 }
 
 void Input::AwaitEvent(int32_t ms) {

@@ -54,8 +54,10 @@ class Input {
 
   // Tests: where the keys held on the keyboard itself are read after a change of focus (the
   // window system's own by default); the reader fills one flag per key code and returns false
-  // when it cannot tell.
-  void SetHeldKeysReader(std::function<bool(std::array<bool, 256>&)> reader);
+  // when it cannot tell. `wholeAtReturn` false: it answers as a page does, with the keys it
+  // has learnt since the return were held through it (held_keys.h).
+  void SetHeldKeysReader(std::function<bool(std::array<bool, 256>&)> reader,
+                         bool wholeAtReturn = true);
 
   // A quit request from the system (window closed, SIGTERM) has arrived.
   bool QuitRequested() const { return quitRequested_; }

@@ -83,4 +83,6 @@ bool WindowSystemKeys::Read(HeldKeys& held) {
   return true;
 }
 
+bool WindowSystemKeys::WholeAtReturn() { return true; }
+
 }  // namespace platform
