@@ -42,6 +42,7 @@ SdlSession::SdlSession(const PlatformOptions& options) {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
   SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+  AskToQuitWhenTheSessionEnds();  // a hang-up asks to quit as SIGTERM does, from here on
   if (options.initVideo) {
     {
       QuietStandardError quiet;  // a desktop library that finds no session says so itself

@@ -1,5 +1,7 @@
 #include "shell/frame_loop.h"
 
+#include <utility>
+
 #include "devices/saved_files.h"
 #include "devices/sound.h"
 #include "presentation/hud_message.h"
@@ -16,6 +18,28 @@ void RunTick(Game& g) {
   g.gameTime += kTickMs;
   g.logicCount += 1;
 }
+
+namespace {
+
+Game::Kept WhatTheFilesKeep(const Game& g) {
+  return {g.musicOn, g.joypadEnable, g.hiScores, g.hiNames};
+}
+
+// No quit comes in the browser, and a page reloaded or closed is gone before the next frame:
+// a change is kept the moment it is made (the music or the joypad switched, a row of the table
+// entered or named).
+void KeepChanges(Game& g) {
+  if (!platform::KeepEachChangeAtOnce()) return;
+  Game::Kept now = WhatTheFilesKeep(g);
+  if (now == g.kept) return;
+  WriteScores(g);
+  WriteConfig(g);
+  g.kept = std::move(now);
+}
+
+}  // namespace
+
+void NoteWhatTheFilesKeep(Game& g) { g.kept = WhatTheFilesKeep(g); }
 
 bool RunFrameLogic(Game& g) {
   g.logicCount = 0;
@@ -41,7 +65,9 @@ bool RunFrameLogic(Game& g) {
   if (g.pf.input.SaveRequested()) {
     WriteScores(g);
     WriteConfig(g);
+    NoteWhatTheFilesKeep(g);
   }
+  KeepChanges(g);
   return g.quitRequested != 0;
 }
 

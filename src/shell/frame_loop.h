@@ -12,3 +12,6 @@ void RunTick(Game& g);
 bool RunFrame(Game& g);
 // The logic part of a frame without drawing (tests and replays).
 bool RunFrameLogic(Game& g);
+
+// Notes the settings and the table as the two files hold them now (read or just written).
+void NoteWhatTheFilesKeep(Game& g);

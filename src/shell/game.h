@@ -36,6 +36,15 @@ struct Game {
   int32_t joypadEnable = 0;
   int32_t joypadCount = 0;
   int32_t quitRequested = 0;
+  // What the two files hold as this run last read or wrote them, where the game keeps each
+  // change as it is made (the browser: frame_loop.cpp).
+  struct Kept {
+    int32_t musicOn = 0, joypadEnable = 0;
+    std::array<int32_t, 10> hiScores{};
+    std::array<std::string, 10> hiNames{};
+    bool operator==(const Kept&) const = default;
+  };
+  Kept kept;
 
   // Frame loop
   int32_t systemTime = 0;

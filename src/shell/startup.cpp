@@ -71,6 +71,13 @@ void StartUp(Game& g) {
   g.hiPos = -1;
   g.rnd.SeedRnd(LaunchSeed(g.MilliSecs(), pf.clock.LaunchBits()));
   ReadScores(g);
+  NoteWhatTheFilesKeep(g);
+  // From here on the session's end keeps what was read; once the music plays, it shuts down
+  // as a quit does.
+  platform::SaveWhenTheSessionEnds([&g] {
+    WriteScores(g);
+    WriteConfig(g);
+  });
   if (!pf.display.Graphics(platform::kCanvasWidth, platform::kCanvasHeight, g.scrDepth,
                            GetHertz(g, 75), 0))
     platform::RuntimeError("Krellix cannot open a display: " + pf.display.LastError());

@@ -37,21 +37,30 @@ player=60020
 home=$work/home
 mkdir "$home" && chown "$player:$player" "$home"
 
-# run <keys...>: starts the game as the player, waits for the title screen (the game listens for
-# SIGHUP from then on), sends the keys and waits for its end.
+# The title screen's yellow text, counted in the middle of the screen (the canvas fills it).
+title_shown() {
+  local yellow
+  yellow=$(DISPLAY=":$number" import -window root ppm:- 2>/dev/null |
+    convert - -crop 424x232+300+160 +repage -fx '(r>0.706&&g>0.706&&b<0.392)?1:0' \
+      -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)
+  [[ -n "$yellow" ]] && ((yellow > 400))
+}
+
+# run <keys...>: starts the game as the player, waits for the title screen, sends the keys and
+# waits for its end.
 run() {
   cd "$work"
   env -u XDG_DATA_HOME HOME="$home" PATH="$root/usr/bin:$PATH" DISPLAY=":$number" \
     SDL_AUDIODRIVER=dummy setpriv --reuid=$player --regid=$player --clear-groups $exec_line \
     >"$work/out" 2>"$work/err" </dev/null &
   game=$!
-  local caught _
-  for _ in $(seq 1200); do
-    caught=$(sed -n 's/^SigCgt:\s*//p' "/proc/$game/status" 2>/dev/null || true)
-    [[ -n "$caught" ]] && (((16#$caught) & 0x1)) && break
+  local shown=no _
+  for _ in $(seq 600); do
+    title_shown && shown=yes && break
     kill -0 "$game" 2>/dev/null || fail "the game ended before its title: $(cat "$work/err")"
     sleep 0.1
   done
+  [[ $shown == yes ]] || fail "no title screen"
   for key in "$@"; do DISPLAY=":$number" xdotool key "$key"; done
   for _ in $(seq 600); do
     kill -0 "$game" 2>/dev/null || break

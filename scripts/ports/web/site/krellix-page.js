@@ -46,7 +46,7 @@
   // through a meter on its way out (the tests read it).
   const stats = window.krellixStats = {
     frames: 0, firstFrame: null, frameTimes: [], audio: 'none', level: () => 0, gameMs: 0,
-    workerMs: 0, ended: false,
+    workerMs: 0, ended: false, savesAsked: 0, savesDone: 0,
   };
   let audio = null;
   try {
@@ -246,11 +246,21 @@
     },
     krellixAudio: output,
     krellixSaved: saved,
+    // Each save is a transaction of its own, committed at once and written through to the
+    // disk: the game saves a change the moment it is made, and the page may be reloaded,
+    // closed or lost right after. The tests read how many are done.
     krellixSave: (name, bytes) => {
       saved.set(name, bytes);
       if (!db) return;
+      stats.savesAsked += 1;
       try {
-        db.transaction('files', 'readwrite').objectStore('files').put(bytes, name);
+        const tx = db.transaction('files', 'readwrite', {durability: 'strict'});
+        tx.objectStore('files').put(bytes, name);
+        tx.oncomplete = () => {
+          stats.savesDone += 1;
+        };
+        tx.onabort = () => console.error(`Krellix could not keep "${name}": ${tx.error}`);
+        if (tx.commit) tx.commit();
       } catch (e) {
         console.error(`Krellix could not keep "${name}": ${e}`);
       }

@@ -6,13 +6,13 @@
 
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 namespace platform {
 namespace {
 
-// SDL turns SIGTERM into a quit request; a hang-up is passed on to that same handler.
-void HangUp(int) { raise(SIGTERM); }
+// SDL turns SIGTERM into a quit request; a hang-up and SIGQUIT are passed on to that same
+// handler.
+void AsSigterm(int) { raise(SIGTERM); }
 
 // Whether the session has a message bus that the library finds by itself: the one named in
 // the environment, or the user's bus at its usual place.
@@ -35,16 +35,18 @@ void PrepareProcess() {
   if (!SessionHasABus()) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
-void SaveWhenTheSessionEnds(std::function<void()> save) {
-  struct sigaction now {};
-  // Left alone where whoever started the game chose to ignore it (nohup).
-  if (sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) {
-    struct sigaction hangUp {};
-    hangUp.sa_handler = &HangUp;
-    sigemptyset(&hangUp.sa_mask);
-    sigaction(SIGHUP, &hangUp, nullptr);
+void AskToQuitWhenTheSessionEnds() {
+  for (const int sig : {SIGHUP, SIGQUIT}) {
+    struct sigaction now {};
+    // Left alone where whoever started the game chose to ignore it (nohup).
+    if (sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+    struct sigaction quit {};
+    quit.sa_handler = &AsSigterm;
+    sigemptyset(&quit.sa_mask);
+    sigaction(sig, &quit, nullptr);
   }
-  OnDesktopLost(std::move(save));
 }
+
+bool KeepEachChangeAtOnce() { return false; }
 
 }  // namespace platform

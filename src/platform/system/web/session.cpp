@@ -1,11 +1,16 @@
-// The process's ends in the browser (session.h): nothing to prepare, and the system's own end
-// of a session reaches the game as a quit request.
+// The process's ends in the browser (session.h): nothing to prepare, and no end of a session
+// that the page is told of. A page may be reloaded, closed or lost at any moment, before the
+// game's next frame: the game keeps each change as it is made instead.
 #include "platform/system/session.h"
 
 namespace platform {
 
 void PrepareProcess() {}
 
-void SaveWhenTheSessionEnds(std::function<void()>) {}
+void AskToQuitWhenTheSessionEnds() {}
+
+void WatchForTheSessionsEnd(bool) {}
+
+bool KeepEachChangeAtOnce() { return true; }
 
 }  // namespace platform
