@@ -1,5 +1,7 @@
 // The conformance cases of the saved files (cases.txt, runner "files"), through the game's own
-// reading and writing over the system's files (the Linux suite's krellix_tests).
+// reading and writing over the system's files: the same source in the Linux suite and, under
+// wine, in the Windows build's test program. The browser's runner checks the same cases in its
+// page (scripts/ports/web/e2e/conformance.mjs).
 //
 // A case here is a line of the table and a test named after it that begins with
 // CONFORMANCE_CASE, which skips it, with the table's reason, where the system cannot have it.

@@ -217,4 +217,19 @@ inline std::string MoveTheCannon(XSession& x, const std::string& key, int32_t di
   return "no try came through:" + tries + " " + x.State();
 }
 
+#ifdef KRELLIX_WINDOWS_EXE
+// The Windows build's krellix.exe under wine, in a folder whose name has letters outside ASCII.
+inline Program WindowsProgram() {
+  Program p;
+  p.binary = KRELLIX_WINDOWS_EXE;
+  p.name = "krellix.exe";
+  p.launcher = {"wine"};
+  p.env = {{"WINEPREFIX", KRELLIX_WINEPREFIX},
+           {"WINEDEBUG", "-all"},
+           {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+  p.folderName = "krellix-wine-Zo\xc3\xab's games-";
+  return p;
+}
+#endif
+
 }  // namespace e2e

@@ -28,7 +28,11 @@ if(KRELLIX_WINDOWS_EXE)
     set(wine_prefix $ENV{HOME}/.cache/krellix-ports/wine)
   endif()
   add_executable(krellix_wine_e2e ${CMAKE_CURRENT_LIST_DIR}/wine_test.cpp
-                 ${CMAKE_CURRENT_LIST_DIR}/x_session.cpp)
+                 ${CMAKE_CURRENT_LIST_DIR}/x_session.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/../conformance/program_cases.cpp)
+  target_include_directories(krellix_wine_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+                             ${CMAKE_CURRENT_LIST_DIR}/..)
+  krellix_conformance(krellix_wine_e2e windows program)
   target_compile_options(krellix_wine_e2e PRIVATE ${KRELLIX_WARNINGS} ${KRELLIX_SCREENSHOT_TEST_OPTIONS})
   target_link_libraries(krellix_wine_e2e PRIVATE GTest::gtest_main)
   target_compile_definitions(krellix_wine_e2e PRIVATE

@@ -19,18 +19,6 @@
 namespace e2e {
 namespace {
 
-Program WindowsProgram() {
-  Program p;
-  p.binary = KRELLIX_WINDOWS_EXE;
-  p.name = "krellix.exe";
-  p.launcher = {"wine"};
-  p.env = {{"WINEPREFIX", KRELLIX_WINEPREFIX},
-           {"WINEDEBUG", "-all"},
-           {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
-  p.folderName = "krellix-wine-Zo\xc3\xab's games-";
-  return p;
-}
-
 // Everything the program plays goes to `sound.raw` in a folder of its own (ALSA reads a list
 // of configuration files split at blanks, so it cannot be the session's), as 32-bit float
 // stereo at the pace of a real output.

@@ -374,6 +374,16 @@ void XSession::KillDesktop() {
   }
 }
 
+void XSession::RunBesideTheGame(const std::vector<std::string>& argv) {
+  std::map<std::string, std::string> env = program_.env;
+  env["DISPLAY"] = display_;
+  const pid_t pid = Spawn(argv, env, folder_ + "/beside.log", folder_ + "/beside.log");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    Fail(Step(argv[0] + " failed: " + Slurp(folder_ + "/beside.log")));
+}
+
 void XSession::KeyDown(const std::string& key) { Run({"xdotool", "keydown", key}); }
 void XSession::KeyUp(const std::string& key) { Run({"xdotool", "keyup", key}); }
 void XSession::Tap(const std::string& key, int holdMs) {

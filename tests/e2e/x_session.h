@@ -85,6 +85,9 @@ class XSession {
   void Signal(int sig);
   // Ends the X server at once, as a crashed session or a logout does, with its window manager.
   void KillDesktop();
+  // Runs a program beside the game, on its desktop and in its environment (wine's folder):
+  // for a wine program, `wineboot --end-session` ends the session as a logoff does.
+  void RunBesideTheGame(const std::vector<std::string>& argv);
 
   void Tap(const std::string& key, int holdMs = 60);
   void KeyDown(const std::string& key);

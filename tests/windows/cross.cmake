@@ -1,7 +1,8 @@
 # The Windows build's tests, cross-built and run under wine (scripts/ports/windows/wine.sh):
 # the platform's parts that need no display. The saved files (with the Windows part's own
-# cases), the mixer, the sounds' decoding and rate conversion, the pictures' decoding and the
-# assets. The rules of play are the same code on every system and stay with the Linux build.
+# cases, and the conformance cases of the files: conformance/cases.txt), the mixer, the
+# sounds' decoding and rate conversion, the pictures' decoding and the assets. The rules of
+# play are the same code on every system and stay with the Linux build.
 # A wine start costs seconds, so each group is one run of the program, not one run per test.
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -11,7 +12,10 @@ target_compile_options(gtest PRIVATE ${KRELLIX_TEST_CODE_OPTIONS})
 
 file(GLOB windows_test_sources CONFIGURE_DEPENDS platform/*_windows_test.cpp)
 add_executable(krellix_tests test_main.cpp unit/saved_files_test.cpp unit/art_catalogue_test.cpp
-               platform/audio_test.cpp platform/image_test.cpp ${windows_test_sources})
+               platform/audio_test.cpp platform/image_test.cpp conformance/file_cases.cpp
+               ${windows_test_sources})
+include(${CMAKE_CURRENT_LIST_DIR}/../conformance/table.cmake)
+krellix_conformance(krellix_tests windows files)
 target_compile_options(krellix_tests PRIVATE ${KRELLIX_WARNINGS} ${KRELLIX_TEST_CODE_OPTIONS})
 target_include_directories(krellix_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(krellix_tests PRIVATE krellix_game krellix_assets gtest SDL2::SDL2
@@ -27,7 +31,8 @@ set(wine ${PROJECT_SOURCE_DIR}/scripts/ports/windows/wine.sh)
 set(windows_groups
   "saved_files:SavedFiles*:WindowsFiles*"
   "sound:Mixer*:Decode*:Audio*:Sound*"
-  "pictures:DecodePng*:LoadImage*:Image*:Art*")
+  "pictures:DecodePng*:LoadImage*:Image*:Art*"
+  "conformance:Conformance*")
 foreach(group IN LISTS windows_groups)
   string(FIND "${group}" ":" colon)
   string(SUBSTRING "${group}" 0 ${colon} name)
