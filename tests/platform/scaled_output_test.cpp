@@ -306,5 +306,41 @@ TEST(ScaledOutput, TheTwoPassScaleGivesPixmansPixels) {
   }
 }
 
+// What is sent covers the union of the changed rectangles exactly, each pixel once, in bands
+// of equal height from the top down and from left to right within a band, as X's fastest clip
+// order wants; rectangles side by side or one above another with the same span become one.
+TEST(ScaledOutput, TheChangedRectanglesAreSentAsBandsOfTheirUnion) {
+  EXPECT_EQ(Banded({{0, 0, 10, 10}, {10, 0, 5, 10}, {0, 10, 15, 4}}).size(), 1u);
+  EXPECT_EQ(Banded({{0, 0, 4, 4}, {2, 2, 4, 4}}).size(), 3u);
+  EXPECT_TRUE(Banded({}).empty());
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    constexpr int32_t kW = 90, kH = 70;
+    std::vector<uint8_t> changed(kW * kH, 0), covered(kW * kH, 0);
+    std::vector<OutputRect> rects;
+    for (int i = int(random() % 30); i > 0; --i) {
+      OutputRect r{int32_t(random() % kW), int32_t(random() % kH), 1 + int32_t(random() % 20),
+                   1 + int32_t(random() % 20)};
+      r.w = std::min(r.w, kW - r.x), r.h = std::min(r.h, kH - r.y);
+      rects.push_back(r);
+      for (int32_t y = r.y; y < r.y + r.h; ++y)
+        for (int32_t x = r.x; x < r.x + r.w; ++x) changed[size_t(y * kW + x)] = 1;
+    }
+    const std::vector<OutputRect> bands = Banded(rects);
+    for (size_t i = 0; i < bands.size(); ++i) {
+      const OutputRect& r = bands[i];
+      if (i > 0) {
+        const OutputRect& p = bands[i - 1];
+        const bool sameBand = p.y == r.y && p.h == r.h && p.x + p.w < r.x;
+        ASSERT_TRUE(sameBand || p.y + p.h <= r.y) << "round " << round << ", " << i;
+      }
+      for (int32_t y = r.y; y < r.y + r.h; ++y)
+        for (int32_t x = r.x; x < r.x + r.w; ++x)
+          ASSERT_EQ(covered[size_t(y * kW + x)]++, 0) << "round " << round << " overlaps";
+    }
+    ASSERT_EQ(covered, changed) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace platform

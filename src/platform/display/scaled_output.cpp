@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/display/bilinear.h"
 #include "platform/display/cpu_canvas.h"
@@ -17,6 +18,43 @@ int32_t ScaleThreadsFor(int64_t outputPixels, int32_t cores) {
   constexpr int64_t kPixelsPerThread = 400000;
   const auto wanted = static_cast<int32_t>(outputPixels / kPixelsPerThread);
   return std::max(1, std::min({wanted, cores - 1, int32_t{8}}));
+}
+
+std::vector<OutputRect> Banded(const std::vector<OutputRect>& rects) {
+  std::vector<int32_t> edges;
+  for (const OutputRect& r : rects)
+    if (r.w > 0 && r.h > 0) edges.insert(edges.end(), {r.y, r.y + r.h});
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<OutputRect> bands;
+  std::vector<std::pair<int32_t, int32_t>> spans, above;
+  size_t aboveAt = 0;  // where the band above begins in `bands`
+  int32_t aboveEnd = 0;
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    const int32_t y0 = edges[i], y1 = edges[i + 1];
+    spans.clear();
+    for (const OutputRect& r : rects)
+      if (r.w > 0 && r.y <= y0 && r.y + r.h >= y1) spans.emplace_back(r.x, r.x + r.w);
+    std::sort(spans.begin(), spans.end());
+    size_t joined = 0;  // spans that overlap or touch become one
+    for (size_t k = 0; k < spans.size(); ++k) {
+      if (joined > 0 && spans[k].first <= spans[joined - 1].second)
+        spans[joined - 1].second = std::max(spans[joined - 1].second, spans[k].second);
+      else
+        spans[joined++] = spans[k];
+    }
+    spans.resize(joined);
+    if (spans.empty()) continue;
+    if (y0 == aboveEnd && spans == above) {  // the band above goes on down
+      for (size_t k = 0; k < spans.size(); ++k) bands[aboveAt + k].h += y1 - y0;
+    } else {
+      aboveAt = bands.size();
+      for (const auto& [x0, x1] : spans) bands.push_back({x0, y0, x1 - x0, y1 - y0});
+      above = spans;
+    }
+    aboveEnd = y1;
+  }
+  return bands;
 }
 
 ScaledOutput::ScaledOutput(pixman_image_t* pixels, OutputRect to, int32_t canvasWidth,

@@ -28,6 +28,11 @@ struct OutputRect {
 // scaling lies between reading the keys and showing the picture: threads shorten that wait.
 int32_t ScaleThreadsFor(int64_t outputPixels, int32_t cores);
 
+// The union of `rects` as rectangles that do not overlap, in bands from the top down, each
+// band's from left to right, every rectangle of a band as tall as the band: the clip a window
+// system takes fastest (X's YXBanded order).
+std::vector<OutputRect> Banded(const std::vector<OutputRect>& rects);
+
 // The tiles of a canvas that changed, row by row, 1 for changed.
 struct TileChanges {
   int32_t tilesX = 0, tilesY = 0;

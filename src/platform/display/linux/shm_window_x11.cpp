@@ -152,7 +152,7 @@ class X11ShmWindow final : public ShmWindow {
     }
     // The frame's rectangles go in one put of their bounds, clipped to their union: the server
     // takes one request and copies each pixel once, where a put for each rectangle (a hundred
-    // and more in play at 3840 x 2160) cost it nearly twice the time, and joining them into
+    // and more in play at 3840 x 2160) cost it more than twice the time, and joining them into
     // larger rectangles more still, for the pixels they added. The put asks to be told when
     // the server is done with the image.
     if (pending_.size() == 1) {
@@ -160,18 +160,17 @@ class X11ShmWindow final : public ShmWindow {
       XShmPutImage(display_, window_, gc_, b.image, r.x, r.y, to_.x + r.x, to_.y + r.y,
                    unsigned(r.w), unsigned(r.h), True);
     } else if (!pending_.empty()) {
-      Region changed = XCreateRegion();
-      for (const OutputRect& r : pending_) {
-        XRectangle x{short(to_.x + r.x), short(to_.y + r.y), static_cast<unsigned short>(r.w),
-                     static_cast<unsigned short>(r.h)};
-        XUnionRectWithRegion(&x, changed, changed);
+      std::vector<XRectangle> clip;
+      int32_t x0 = to_.w, y0 = to_.h, x1 = 0, y1 = 0;
+      for (const OutputRect& r : Banded(pending_)) {
+        clip.push_back({short(to_.x + r.x), short(to_.y + r.y), static_cast<unsigned short>(r.w),
+                        static_cast<unsigned short>(r.h)});
+        x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
       }
-      XRectangle bounds;
-      XClipBox(changed, &bounds);
-      XSetRegion(display_, gc_, changed);
-      XDestroyRegion(changed);
-      XShmPutImage(display_, window_, gc_, b.image, bounds.x - to_.x, bounds.y - to_.y, bounds.x,
-                   bounds.y, bounds.width, bounds.height, True);
+      XSetClipRectangles(display_, gc_, 0, 0, clip.data(), int(clip.size()), YXBanded);
+      XShmPutImage(display_, window_, gc_, b.image, x0, y0, to_.x + x0, to_.y + y0,
+                   unsigned(x1 - x0), unsigned(y1 - y0), True);
       XSetClipMask(display_, gc_, None);
     }
     if (!pending_.empty()) {
