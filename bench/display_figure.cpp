@@ -319,7 +319,7 @@ void DisplayFigures(Run& run) {
       std::printf(
           "key to picture %s: %zu trials, median %.1f ms, 95%% %.1f ms, %.2f frame periods\n",
           screen.Name().c_str(), ms.size(), median, Percentile(ms, 95), median / kPeriodMs);
-      run.Add({"key to picture / period", median, "ms", median / kPeriodMs, 1.0});
+      run.Add({"key to picture / period", median, "ms", median / kPeriodMs, 0.7});
     });
     std::error_code ec;
     std::filesystem::remove_all(keyed.home, ec);
