@@ -24,5 +24,5 @@ for scenario in scenario touch page; do
   node "$here/e2e/$scenario.mjs" "$krellix_web_address" "$build/$scenario.json" || failed=1
 done
 # The cases every system meets alike (tests/conformance/cases.txt), as the browser has them.
-node "$here/e2e/conformance.mjs" "$address" || failed=1
+node "$here/e2e/conformance.mjs" "$krellix_web_address" || failed=1
 exit $failed
