@@ -134,7 +134,10 @@ void SeparableBilinear::Scale(const uint32_t* canvas, const OutputRect& part, ui
     }
   }
 #else
+  // Never made here (Make gives none); the sizes and steps are read by the vector code only.
   (void)canvas, (void)part, (void)out, (void)outStride, (void)scratch;
+  (void)canvasWidth_, (void)canvasHeight_, (void)outWidth_, (void)outHeight_, (void)unitY_,
+      (void)startY_;
 #endif
 }
 

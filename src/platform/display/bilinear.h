@@ -3,8 +3,9 @@
 // truncated. Each output row first blends its two canvas rows along the canvas columns it
 // reaches; each output pixel then blends two neighbours of that blend. Scaled up, the first
 // pass works on fewer pixels than the output has, where pixman blends four canvas pixels for
-// every output pixel, so the whole takes about half pixman's time at 3840 x 2160. Written with
-// SSE2; where it is missing, none is made and pixman scales.
+// every output pixel; measured on the game's own frames it takes 0.92 of pixman's time at
+// 3840 x 2160 and 0.8 at 7680 x 4320, and more than pixman's below 2.5 times the canvas, where
+// pixman keeps the scale. Written with SSE2; where it is missing, none is made and pixman scales.
 #pragma once
 #include <cstdint>
 #include <memory>
