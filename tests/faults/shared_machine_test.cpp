@@ -234,6 +234,12 @@ int OpenDescriptors() {
 // With only a few descriptors left beyond what the game holds, a save is made; with fewer,
 // where it truly cannot be, the player is told on the standard error stream, never silence.
 TEST(SharedMachine, WithFewDescriptorsLeftTheSaveIsMadeOrThePlayerIsTold) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' runtime opens a pipe of its own each time it checks that memory may be
+  // read (the type check of every virtual call does), and takes the game's objects for broken
+  // ones once no descriptor is left: this runs on the plain build.
+  GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+#endif
   for (int spare = 0; spare <= 4; ++spare) {
     SCOPED_TRACE("descriptors to spare: " + std::to_string(spare));
     TestWorld w;
@@ -251,7 +257,7 @@ TEST(SharedMachine, WithFewDescriptorsLeftTheSaveIsMadeOrThePlayerIsTold) {
       WriteScores(w.g);
       return 0;
     });
-    ASSERT_TRUE(end.ok()) << end.what();
+    ASSERT_TRUE(end.ok()) << end.what() << "; its standard error: " << logs.Read("err");
     NewTable(w.g);  // as the child did
     const bool saved = w.folder.Read("scores") == TableFile(w.g);
     const std::string told = logs.Read("err");
