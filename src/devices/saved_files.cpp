@@ -1,5 +1,6 @@
 #include "devices/saved_files.h"
 
+#include <optional>
 #include <string>
 
 #include "shell/game.h"
@@ -48,26 +49,60 @@ int32_t ScoreLineValue(std::string_view line) {
 }
 
 void ReadScores(Game& g) {
+  g.hiEntry.fill(0);
   auto stream = g.pf.files.ReadFile("scores");
   if (!stream) {
     DefaultHighScores(g);
-    return;
+  } else {
+    for (size_t i = 0; i < g.hiScores.size(); ++i) {
+      g.hiScores[i] = ScoreLineValue(stream->ReadLine());
+      g.hiNames[i] = stream->ReadLine();
+    }
+    platform::CloseFile(std::move(stream));
   }
-  for (size_t i = 0; i < g.hiScores.size(); ++i) {
-    g.hiScores[i] = ScoreLineValue(stream->ReadLine());
-    g.hiNames[i] = stream->ReadLine();
-  }
-  platform::CloseFile(std::move(stream));
+  g.hiFile = CurrentHighScores(g);
 }
 
+namespace {
+
+// The table "scores" holds now, when it reads as the game writes one: ten rows of a score in
+// plain decimal digits and a name, every line ended, nothing after. None for a file that is
+// missing, cannot be read, or holds anything else.
+std::optional<HighScoreRows> ReadSavedTable(Game& g) {
+  auto stream = g.pf.files.ReadFile("scores");
+  if (!stream) return std::nullopt;
+  HighScoreRows rows;
+  bool table = true;
+  for (size_t i = 0; i < rows.scores.size(); ++i) {
+    const std::string line = stream->ReadLine();
+    rows.scores[i] = ScoreLineValue(line);
+    rows.names[i] = stream->ReadLine();
+    table = table && line == std::to_string(rows.scores[i]) &&
+            rows.names[i].size() < platform::kMostLineBytes;
+  }
+  table = table && !stream->Eof() && stream->ReadLine().empty() && stream->Eof();
+  platform::CloseFile(std::move(stream));
+  if (!table) return std::nullopt;
+  return rows;
+}
+
+}  // namespace
+
 void WriteScores(Game& g) {
+  // Another copy of the game may have saved since this run read the table: its rows are kept,
+  // with this run's entries merged in. Only a table as the game writes one is merged; the
+  // table in memory replaces anything else, as it does a file that is missing. Read before the
+  // save is opened, so that a file that cannot be read now is not written over.
+  std::optional<HighScoreRows> now;
+  if (g.hiFile) now = ReadSavedTable(g);
   auto stream = g.pf.files.WriteFile("scores");
   if (!stream) return;
+  if (now && !now->SameRows(*g.hiFile)) TakeHighScores(g, MergeHighScores(g, *std::move(now)));
   for (size_t i = 0; i < g.hiScores.size(); ++i) {
     stream->WriteLine(std::to_string(g.hiScores[i]));
     stream->WriteLine(g.hiNames[i]);
   }
-  platform::CloseFile(std::move(stream));
+  if (platform::CloseFile(std::move(stream))) g.hiFile = CurrentHighScores(g);
 }
 
 void WriteConfig(Game& g) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "devices/sound.h"
@@ -17,6 +18,7 @@
 #include "presentation/graphics.h"
 #include "presentation/hud_message.h"
 #include "presentation/star.h"
+#include "shell/high_scores.h"
 #include "shell/object_list.h"
 #include "shell/random.h"
 
@@ -62,6 +64,13 @@ struct Game {
   std::array<int32_t, 10> hiScores{};
   std::array<std::string, 10> hiNames{};
   int32_t hiPos = -1;
+  // Which of this run's entries made each row, numbered from 1 as they are made (0: a row the
+  // run found), and how many it made; and the table as this run last read or saved "scores"
+  // (none before it is read). A save merges this run's entries into what another copy of the
+  // game saved meanwhile.
+  std::array<int32_t, 10> hiEntry{};
+  int32_t hiEntries = 0;
+  std::optional<HighScoreRows> hiFile;
 
   // Play
   human player;

@@ -1,8 +1,13 @@
-// "config" and "scores": byte-exact round trips and damaged files.
+// "config" and "scores": byte-exact round trips, damaged files, and two copies of the game
+// saving into one folder.
 #include "devices/saved_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #ifndef _WIN32
 #include "support/child.h"
@@ -224,6 +229,200 @@ TEST(SavedFiles, AnUnfinishedWriteLeavesTheOldFileWholeAndNoTemporaryBehind) {
   size_t entries = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(w.folder.path())) ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+using Rows = std::vector<std::pair<int32_t, std::string>>;
+
+std::string ScoresFile(const Rows& rows) {
+  std::string s;
+  for (const auto& [score, name] : rows) s += std::to_string(score) + "\r\n" + name + "\r\n";
+  return s;
+}
+
+// Rows 900, 800, ... 0, named R0 to R9.
+Rows Tens() {
+  Rows rows;
+  for (int32_t i = 0; i < 10; ++i) rows.emplace_back(900 - 100 * i, "R" + std::to_string(i));
+  return rows;
+}
+
+// Ten rows above every one of Tens(): 995, 985, ... 905.
+Rows Better() {
+  Rows rows;
+  for (int32_t i = 0; i < 10; ++i) rows.emplace_back(995 - 10 * i, "A");
+  return rows;
+}
+
+// `rows` with `tail` put in at `at`, cut to ten.
+Rows With(Rows rows, size_t at, const Rows& tail) {
+  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), tail.begin(), tail.end());
+  rows.resize(10);
+  return rows;
+}
+
+// A second copy of the game, saving into the first one's folder.
+struct Copy : TestWorld {
+  explicit Copy(const TempFolder& shared) { pf.files = platform::Files(shared.path()); }
+};
+
+void Entry(Game& g, int32_t score, const std::string& name) {
+  ASSERT_TRUE(EnterHighScore(g, score)) << score;
+  g.hiNames[g.hiPos] = name;
+}
+
+// Two copies start from the same table, each makes its entries, and the first saves before
+// the second: the second's save keeps the first's rows.
+TEST(SavedFiles, TwoCopiesEachKeepTheirEntries) {
+  struct Case {
+    const char* what;
+    Rows first, second;                                   // the entries each makes
+    Rows saved;                                           // the table after both saved
+    std::function<void(const TempFolder&)> between = {};  // done to the file after the first save
+  };
+  const Case cases[] = {
+      {"the first copy's row above the second's",
+       {{950, "A"}},
+       {{650, "B"}},
+       With(With(Tens(), 3, {{650, "B"}}), 0, {{950, "A"}})},
+      {"the first copy's row below the second's",
+       {{150, "A"}},
+       {{850, "B"}},
+       With(With(Tens(), 8, {{150, "A"}}), 1, {{850, "B"}})},
+      {"equal scores: the one saved first stays above",
+       {{500, "A"}},
+       {{500, "B"}},
+       With(Tens(), 5, {{500, "A"}, {500, "B"}})},
+      {"equal to a row both found: below it",
+       {{400, "A"}},
+       {{400, "B"}, {400, "C"}},
+       With(Tens(), 6, {{400, "A"}, {400, "B"}, {400, "C"}})},
+      {"a full table of better rows leaves the second's out", Better(), {{150, "B"}}, Better()},
+      {"the second's entries push the first's out",
+       {{50, "A"}},
+       {{920, "B"}, {910, "B"}},
+       With(Tens(), 0, {{920, "B"}, {910, "B"}})},
+      {"only the second copy made an entry", {}, {{250, "B"}}, With(Tens(), 7, {{250, "B"}})},
+      {"only the first copy did: the second saves it back",
+       {{250, "A"}},
+       {},
+       With(Tens(), 7, {{250, "A"}})},
+      {"the first's file damaged: the second's table as it is",
+       {{950, "A"}},
+       {{650, "B"}},
+       With(Tens(), 3, {{650, "B"}}),
+       [](const TempFolder& f) { f.Write("scores", "950\r\nA\r\n"); }},
+      {"LF line ends read as the same table",
+       {{950, "A"}},
+       {{650, "B"}},
+       With(With(Tens(), 3, {{650, "B"}}), 0, {{950, "A"}}),
+       [](const TempFolder& f) {
+         std::string lf = f.Read("scores");
+         std::erase(lf, '\r');
+         f.Write("scores", lf);
+       }},
+      {"with more after the table: the second's as it is",
+       {{950, "A"}},
+       {{650, "B"}},
+       With(Tens(), 3, {{650, "B"}}),
+       [](const TempFolder& f) { f.Write("scores", f.Read("scores") + "1\r\n"); }},
+      {"the file gone: the second's table as it is",
+       {{950, "A"}},
+       {{650, "B"}},
+       With(Tens(), 3, {{650, "B"}}),
+       [](const TempFolder& f) { std::filesystem::remove(f.File("scores")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld a;
+    Copy b(a.folder);
+    a.folder.Write("scores", ScoresFile(Tens()));
+    ReadScores(a.g);
+    ReadScores(b.g);
+    for (const auto& [score, name] : c.first) Entry(a.g, score, name);
+    for (const auto& [score, name] : c.second) Entry(b.g, score, name);
+    WriteScores(a.g);
+    if (c.between) c.between(a.folder);
+    WriteScores(b.g);
+    EXPECT_EQ(a.folder.Read("scores"), ScoresFile(c.saved));
+  }
+}
+
+// A copy that saves more than once (the browser saves each time the page is hidden) merges
+// each time, and its own rows go in once, with the name as typed at the last save.
+TEST(SavedFiles, ACopyThatSavesAgainCountsItsRowsOnce) {
+  TestWorld a;
+  Copy b(a.folder);
+  a.folder.Write("scores", ScoresFile(Tens()));
+  ReadScores(a.g);
+  ReadScores(b.g);
+  Entry(a.g, 500, "AN");  // saved with the name half typed
+  WriteScores(a.g);
+  Entry(b.g, 500, "B");
+  WriteScores(b.g);
+  a.g.hiNames[a.g.hiPos] = "ANNA";
+  WriteScores(a.g);
+  const Rows both = With(Tens(), 5, {{500, "ANNA"}, {500, "B"}});
+  EXPECT_EQ(a.folder.Read("scores"), ScoresFile(both));
+  // The table in memory is the one saved, and the name being typed stays with its row.
+  EXPECT_EQ(a.g.hiNames[5], "ANNA");
+  EXPECT_EQ(a.g.hiNames[6], "B");
+  EXPECT_EQ(a.g.hiPos, 5);
+  Entry(a.g, 250, "LATE");
+  WriteScores(b.g);  // nothing new: keeps what is there
+  WriteScores(a.g);
+  EXPECT_EQ(a.folder.Read("scores"), ScoresFile(With(both, 9, {{250, "LATE"}})));
+
+  // A copy that writes its table whole (an older game) drops this one's rows: they go back in.
+  a.folder.Write("scores", ScoresFile(With(Tens(), 0, {{990, "OLD"}})));
+  a.g.hiNames[9] = "LATER";
+  WriteScores(a.g);
+  EXPECT_EQ(a.folder.Read("scores"), ScoresFile({{990, "OLD"},
+                                                 {900, "R0"},
+                                                 {800, "R1"},
+                                                 {700, "R2"},
+                                                 {600, "R3"},
+                                                 {500, "R4"},
+                                                 {500, "ANNA"},
+                                                 {400, "R5"},
+                                                 {300, "R6"},
+                                                 {250, "LATER"}}));
+}
+
+// With one copy, whatever the table was read from, the save is the table in memory: byte for
+// byte what it was before copies merged.
+TEST(SavedFiles, OneCopyWritesItsTableAsItStands) {
+  for (const std::string& start :
+       {ScoresFile(Tens()), std::string("5\nlf only\n"), std::string(""), std::string("x")}) {
+    SCOPED_TRACE(start);
+    TestWorld w;
+    w.folder.Write("scores", start);
+    ReadScores(w.g);
+    Entry(w.g, 6, "NEW");
+    w.g.hiScores[0] = 1;  // whatever else the table in memory holds is what is written
+    const std::string expected = ScoresFile([&] {
+      Rows rows;
+      for (int32_t i = 0; i < 10; ++i) rows.emplace_back(w.g.hiScores[i], w.g.hiNames[i]);
+      return rows;
+    }());
+    WriteScores(w.g);
+    EXPECT_EQ(w.folder.Read("scores"), expected);
+    WriteScores(w.g);
+    EXPECT_EQ(w.folder.Read("scores"), expected);
+  }
+}
+
+// A "scores" that cannot be read when the game saves is not written over.
+TEST(SavedFiles, AScoresFileThatCannotBeReadAtTheSaveIsLeftAlone) {
+  TestWorld w;
+  w.folder.Write("scores", ScoresFile(Tens()));
+  ReadScores(w.g);
+  Entry(w.g, 950, "A");
+  std::filesystem::remove(w.folder.File("scores"));
+  std::filesystem::create_directory(w.folder.File("scores"));
+  WriteScores(w.g);
+  WriteConfig(w.g);
+  EXPECT_TRUE(std::filesystem::is_directory(w.folder.File("scores")));
+  EXPECT_EQ(w.folder.Read("config"), std::string("\0\0\0\1\0\0\0\0", 8));  // config still saved
 }
 
 }  // namespace
