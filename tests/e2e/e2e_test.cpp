@@ -125,6 +125,8 @@ TEST(Player, AWholeGame) {
   EXPECT_EQ(x.Stderr(), "");
 }
 
+TEST(Player, TwoCopiesAtOnceKeepBothNames) { TwoCopiesKeepBothNames({}); }
+
 // Paused, the player turns to another program and comes back: the first P resumes the game,
 // as does the first Space after a second visit.
 TEST(Player, AwayAndBackWhilePaused) {

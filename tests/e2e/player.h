@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "x_session.h"
 
@@ -231,5 +233,49 @@ inline Program WindowsProgram() {
   return p;
 }
 #endif
+
+// Two copies of the program at once in one folder, each on a desktop of its own, each making a
+// new high score: the one that saves second keeps the row of the one that saved first. The
+// table is below zero, so that a game ended at once, scoring 0, enters it as row 0; equal
+// scores keep the order in which they were saved.
+inline void TwoCopiesKeepBothNames(const Program& program) {
+  XSession first("two copies, the first", {}, program);
+  std::string low;
+  for (int i = 0; i < 10; ++i)
+    low += std::to_string(-1 - i) + "\r\nLOW" + std::to_string(i) + "\r\n";
+  first.WriteFile("scores", low);
+  Program same = program;
+  same.sharedFolder = first.folder();
+  XSession second("two copies, the second", {}, same);
+  first.StartGame();
+  second.StartGame();
+  // Both have read the table once their title screens show.
+  SkipIntro(first);
+  SkipIntro(second);
+  for (auto [x, name] : {std::pair{&first, "ann"}, std::pair{&second, "bob"}}) {
+    x->Tap("space");
+    x->WaitFor("Space starts a game", Playfield);
+    x->Tap("Escape");
+    x->WaitFor("Escape ends the game: \"GAME OVER\"", GameOverText);
+    x->WaitFor("a score of 0 enters the table below zero", NameEntryPrompt, 30);
+    x->Type(name);
+    x->Sleep(300);
+    x->Tap("Return");
+    x->WaitFor("Return ends the name entry", LastScoreLine);
+  }
+  const auto table = [&](const std::vector<std::string>& names) {
+    std::string t;
+    for (const std::string& name : names) t += "0\r\n" + name + "\r\n";
+    for (size_t i = 0; i + names.size() < 10; ++i)
+      t += std::to_string(-1 - int(i)) + "\r\nLOW" + std::to_string(i) + "\r\n";
+    return t;
+  };
+  QuitFromTitle(first);
+  EXPECT_EQ(first.ReadFile("scores"), table({"ANN"})) << first.Step("the first copy's row saved");
+  QuitFromTitle(second);
+  EXPECT_EQ(second.ReadFile("scores"), table({"ANN", "BOB"}))
+      << second.Step("the second copy's save keeps the first one's row above its own");
+  EXPECT_EQ(first.Stderr() + second.Stderr(), "");
+}
 
 }  // namespace e2e

@@ -65,9 +65,12 @@ XSession::XSession(std::string scenario, Screen screen, Program program)
       (std::filesystem::temp_directory_path() / (program_.folderName + "XXXXXX")).string();
   if (!mkdtemp(pattern.data())) Fail(Step("cannot make the application folder"));
   folder_ = pattern;
-  const std::string game = folder_ + "/" + program_.name;
-  std::filesystem::copy_file(program_.binary, game);
-  std::filesystem::permissions(game, std::filesystem::perms::owner_all);
+  appFolder_ = program_.sharedFolder.empty() ? folder_ : program_.sharedFolder;
+  if (program_.sharedFolder.empty()) {
+    const std::string game = folder_ + "/" + program_.name;
+    std::filesystem::copy_file(program_.binary, game);
+    std::filesystem::permissions(game, std::filesystem::perms::owner_all);
+  }
 
   // The X server picks a free display and tells us its number through a pipe.
   int fds[2];
@@ -218,13 +221,13 @@ void XSession::Run(const std::vector<std::string>& argv) {
 }
 
 void XSession::WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
+  std::ofstream(appFolder_ + "/" + name, std::ios::binary) << bytes;
 }
 std::string XSession::ReadFile(const std::string& name) const {
-  return Slurp(folder_ + "/" + name);
+  return Slurp(appFolder_ + "/" + name);
 }
 bool XSession::FileExists(const std::string& name) const {
-  return std::filesystem::exists(folder_ + "/" + name);
+  return std::filesystem::exists(appFolder_ + "/" + name);
 }
 
 void XSession::StartGame(const std::string& audioDriver,
@@ -299,7 +302,7 @@ void XSession::Launch(const std::string& audioDriver,
     env["KRELLIX_REPORT"] = folder_ + "/report";
   }
   std::vector<std::string> argv = program_.launcher;
-  argv.push_back(folder_ + "/" + program_.name);
+  argv.push_back(appFolder_ + "/" + program_.name);
   game_ = Spawn(argv, env, folder_ + "/game.out", folder_ + "/game.err");
   gameExited_ = false;
   // The compositor gives the keyboard to the game's surface, and without a window manager the

@@ -49,6 +49,9 @@ struct Program {
   std::vector<std::string> launcher{};       // what starts it ("wine"); nothing for a native one
   std::map<std::string, std::string> env{};  // added to its environment
   std::string folderName = "krellix-e2e-";   // the application folder's, before its unique end
+  // Another session's application folder, to play its copy of the game over its saved files
+  // (a second copy running at once); empty: a folder of this session's own.
+  std::string sharedFolder{};
 };
 
 class XSession {
@@ -114,7 +117,8 @@ class XSession {
   // window has the keyboard, whether the screen still moves. The last screen is kept.
   std::string State();
 
-  const std::string& folder() const { return folder_; }
+  // The application folder: the game and its saved files.
+  const std::string& folder() const { return appFolder_; }
   std::string Step(const std::string& step) const { return scenario_ + ": " + step; }
 
  private:
@@ -138,8 +142,9 @@ class XSession {
   std::string scenario_;
   Screen screen_;
   Program program_;
-  std::string wayland_;  // the compositor's socket, in the folder's runtime directory
-  std::string folder_;
+  std::string wayland_;    // the compositor's socket, in the folder's runtime directory
+  std::string folder_;     // the session's own: its logs and screens
+  std::string appFolder_;  // the game's: this session's own folder unless it shares another's
   std::string display_;
   std::string window_;  // the game's window, as xdotool names it
   std::string expectedPaths_;
