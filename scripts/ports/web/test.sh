@@ -2,8 +2,8 @@
 # The browser build as CI runs it: builds the release, serves it on 127.0.0.1 and drives
 # Debian's chromium headless through the player's-eye scenarios: e2e/scenario.mjs (the keys),
 # e2e/touch.mjs (a touch screen, upright and on its side), e2e/page.mjs (the page around the
-# game), and through the conformance cases (e2e/conformance.mjs). The figures each measured go
-# to build-web/<scenario>.json.
+# game), e2e/tabs.mjs (two tabs at once), and through the conformance cases
+# (e2e/conformance.mjs). The figures each measured go to build-web/<scenario>.json.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
@@ -20,7 +20,7 @@ echo "web release: $total bytes gzipped in all"
 krellix_web_serve "$release" "$build/serve.log"
 cd "$build"
 failed=0
-for scenario in scenario touch page; do
+for scenario in scenario touch page tabs; do
   node "$here/e2e/$scenario.mjs" "$krellix_web_address" "$build/$scenario.json" || failed=1
 done
 # The cases every system meets alike (tests/conformance/cases.txt), as the browser has them.

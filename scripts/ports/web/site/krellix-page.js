@@ -123,9 +123,24 @@
   };
 
   // The saved files, byte for byte, in the browser's own storage: read before the game
-  // starts, written when it saves.
+  // starts, written when it saves. Another tab of the game saves into the same storage: what
+  // it keeps reaches this tab at once, so that the game here, which reads the table again
+  // when it saves, keeps the other tab's rows.
   const saved = new Map();
+  const fresh = new Set();  // names another tab saved since this one started reading
   let db = null;
+  let tabs = null;
+  try {
+    tabs = new BroadcastChannel('krellix-saves');
+    tabs.onmessage = (e) => {
+      const {name, bytes} = e.data || {};
+      if (typeof name !== 'string' || !(bytes instanceof Uint8Array)) return;
+      saved.set(name, bytes);
+      fresh.add(name);
+    };
+  } catch (e) {
+    tabs = null;
+  }
   const readSaves = () => new Promise((resolve) => {
     let request;
     try {
@@ -146,7 +161,8 @@
           resolve();
           return;
         }
-        if (c.value instanceof Uint8Array) saved.set(String(c.key), c.value);
+        const name = String(c.key);
+        if (c.value instanceof Uint8Array && !fresh.has(name)) saved.set(name, c.value);
         c.continue();
       };
       cursor.onerror = () => resolve();
@@ -264,6 +280,8 @@
       } catch (e) {
         console.error(`Krellix could not keep "${name}": ${e}`);
       }
+      // Told after the write is queued, so that another tab's save comes after it in the store.
+      if (tabs) tabs.postMessage({name, bytes});
     },
     // The page hidden or closed is the browser's counterpart of the window closing: the game
     // writes its files then, and goes on.
