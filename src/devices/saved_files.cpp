@@ -66,8 +66,9 @@ void ReadScores(Game& g) {
 namespace {
 
 // The table "scores" holds now, when it reads as the game writes one: ten rows of a score in
-// plain decimal digits and a name, every line ended, nothing after. None for a file that is
-// missing, cannot be read, or holds anything else.
+// plain decimal digits and a name, every line ended, nothing after but empty lines (such as
+// the zero bytes a save that ran out of room leaves past the old table). None for a file that
+// is missing, cannot be read, or holds anything else.
 std::optional<HighScoreRows> ReadSavedTable(Game& g) {
   auto stream = g.pf.files.ReadFile("scores");
   if (!stream) return std::nullopt;
@@ -80,7 +81,8 @@ std::optional<HighScoreRows> ReadSavedTable(Game& g) {
     table = table && line == std::to_string(rows.scores[i]) &&
             rows.names[i].size() < platform::kMostLineBytes;
   }
-  table = table && !stream->Eof() && stream->ReadLine().empty() && stream->Eof();
+  table = table && !stream->Eof();
+  while (table && !stream->Eof()) table = stream->ReadLine().empty();
   platform::CloseFile(std::move(stream));
   if (!table) return std::nullopt;
   return rows;

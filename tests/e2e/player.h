@@ -259,7 +259,7 @@ inline void TwoCopiesKeepBothNames(const Program& program) {
     x->WaitFor("Escape ends the game: \"GAME OVER\"", GameOverText);
     x->WaitFor("a score of 0 enters the table below zero", NameEntryPrompt, 30);
     x->Type(name);
-    x->Sleep(300);
+    x->WaitForFrames(3);
     x->Tap("Return");
     x->WaitFor("Return ends the name entry", LastScoreLine);
   }
