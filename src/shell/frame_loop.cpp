@@ -30,11 +30,11 @@ Game::Kept WhatTheFilesKeep(const Game& g) {
 // entered or named).
 void KeepChanges(Game& g) {
   if (!platform::KeepEachChangeAtOnce()) return;
-  Game::Kept now = WhatTheFilesKeep(g);
-  if (now == g.kept) return;
+  if (WhatTheFilesKeep(g) == g.kept) return;
   WriteScores(g);
   WriteConfig(g);
-  g.kept = std::move(now);
+  // What was written: a save may have merged in the rows another tab saved.
+  NoteWhatTheFilesKeep(g);
 }
 
 }  // namespace
