@@ -125,7 +125,7 @@ TEST(Player, AWholeGame) {
   EXPECT_EQ(x.Stderr(), "");
 }
 
-TEST(Player, TwoCopiesAtOnceKeepBothNames) { TwoCopiesKeepBothNames({}); }
+TEST(Player, TwoCopiesAtOnceKeepBothNames) { TwoCopiesKeepBothNames({}, false); }
 
 // Paused, the player turns to another program and comes back: the first P resumes the game,
 // as does the first Space after a second visit.

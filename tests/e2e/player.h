@@ -234,11 +234,12 @@ inline Program WindowsProgram() {
 }
 #endif
 
-// Two copies of the program at once in one folder, each on a desktop of its own, each making a
-// new high score: the one that saves second keeps the row of the one that saved first. The
-// table is below zero, so that a game ended at once, scoring 0, enters it as row 0; equal
-// scores keep the order in which they were saved.
-inline void TwoCopiesKeepBothNames(const Program& program) {
+// Two copies of the program at once in one folder, each making a new high score: the one that
+// saves second keeps the row of the one that saved first. Each copy has a desktop of its own,
+// or with `oneDesktop` both share one, each brought to the front to be played. The table is
+// below zero, so that a game ended at once, scoring 0, enters it as row 0; equal scores keep
+// the order in which they were saved.
+inline void TwoCopiesKeepBothNames(const Program& program, bool oneDesktop) {
   XSession first("two copies, the first", {}, program);
   std::string low;
   for (int i = 0; i < 10; ++i)
@@ -246,13 +247,15 @@ inline void TwoCopiesKeepBothNames(const Program& program) {
   first.WriteFile("scores", low);
   Program same = program;
   same.sharedFolder = first.folder();
+  if (oneDesktop) same.sharedDesktop = &first;
   XSession second("two copies, the second", {}, same);
+  // Each has read the table once its title screen shows, before either is played.
   first.StartGame();
-  second.StartGame();
-  // Both have read the table once their title screens show.
   SkipIntro(first);
+  second.StartGame();
   SkipIntro(second);
   for (auto [x, name] : {std::pair{&first, "ann"}, std::pair{&second, "bob"}}) {
+    x->FocusGame();
     x->Tap("space");
     x->WaitFor("Space starts a game", Playfield);
     x->Tap("Escape");
@@ -270,8 +273,10 @@ inline void TwoCopiesKeepBothNames(const Program& program) {
       t += std::to_string(-1 - int(i)) + "\r\nLOW" + std::to_string(i) + "\r\n";
     return t;
   };
+  first.FocusGame();
   QuitFromTitle(first);
   EXPECT_EQ(first.ReadFile("scores"), table({"ANN"})) << first.Step("the first copy's row saved");
+  second.FocusGame();
   QuitFromTitle(second);
   EXPECT_EQ(second.ReadFile("scores"), table({"ANN", "BOB"}))
       << second.Step("the second copy's save keeps the first one's row above its own");

@@ -71,6 +71,11 @@ XSession::XSession(std::string scenario, Screen screen, Program program)
     std::filesystem::copy_file(program_.binary, game);
     std::filesystem::permissions(game, std::filesystem::perms::owner_all);
   }
+  if (program_.sharedDesktop != nullptr) {
+    screen_ = program_.sharedDesktop->screen_;
+    display_ = program_.sharedDesktop->display_;
+    return;
+  }
 
   // The X server picks a free display and tells us its number through a pipe.
   int fds[2];
@@ -158,7 +163,8 @@ void XSession::StartWeston() {
   Fail(Step("weston did not start: " + Slurp(folder_ + "/wm.log")));
 }
 
-std::string XSession::FindWindow(const std::vector<std::string>& query, double seconds) {
+std::string XSession::FindWindow(const std::vector<std::string>& query, double seconds,
+                                 const std::string& except) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     const std::string out = folder_ + "/search.out";
@@ -167,8 +173,9 @@ std::string XSession::FindWindow(const std::vector<std::string>& query, double s
     argv.insert(argv.end(), query.begin(), query.end());
     const pid_t pid = Spawn(argv, {{"DISPLAY", display_}}, out, "/dev/null");
     waitpid(pid, nullptr, 0);
-    const std::string ids = Slurp(out);
-    if (!ids.empty()) return ids.substr(0, ids.find('\n'));
+    std::istringstream ids(Slurp(out));
+    for (std::string id; std::getline(ids, id);)
+      if (!id.empty() && id != except) return id;
     if (std::chrono::steady_clock::now() >= deadline) return "";
     Sleep(50);
   }
@@ -313,7 +320,7 @@ void XSession::Launch(const std::string& audioDriver,
   if (screen_.desktop == Screen::Desktop::kNone) {
     ProgressWatch watch(game_, 60);
     while (!watch.Stalled()) {
-      window_ = FindWindow({"--name", "^Krellix$"}, 0);
+      window_ = FindWindow({"--name", "^Krellix$"}, 0, OtherGamesWindow());
       if (!window_.empty()) return;
       if (!GameRunning()) Fail(Step("the game exited at start-up: " + Stderr()));
       Sleep(50);
@@ -323,7 +330,7 @@ void XSession::Launch(const std::string& audioDriver,
   // Give it the keyboard once its window is up.
   ProgressWatch watch(game_, 60);
   while (!watch.Stalled()) {
-    const std::string id = FindWindow({"--name", "^Krellix$"}, 0);
+    const std::string id = FindWindow({"--name", "^Krellix$"}, 0, OtherGamesWindow());
     if (!id.empty()) {
       // A window the game gives up on (a drawing path it could not use) may be gone by now:
       // then look again.

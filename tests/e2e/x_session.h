@@ -13,6 +13,8 @@
 
 namespace e2e {
 
+class XSession;
+
 // A screenshot of the root window, with reads in the game's own 1024 x 768 coordinates (the
 // canvas is scaled into the letterbox of the desktop).
 struct Shot {
@@ -52,6 +54,9 @@ struct Program {
   // Another session's application folder, to play its copy of the game over its saved files
   // (a second copy running at once); empty: a folder of this session's own.
   std::string sharedFolder{};
+  // Another session whose desktop this one plays on, its game beside the other's (wine wants
+  // it: one wine folder talks to one display); none: a desktop of its own.
+  const XSession* sharedDesktop = nullptr;
 };
 
 class XSession {
@@ -133,8 +138,14 @@ class XSession {
   void StopAll();
   void StartOpenbox();
   void StartWeston();
-  // Waits for a window that xdotool's search finds by the query; its id, or "" after `seconds`.
-  std::string FindWindow(const std::vector<std::string>& query, double seconds);
+  // Waits for a window that xdotool's search finds by the query, other than `except`; its id,
+  // or "" after `seconds`.
+  std::string FindWindow(const std::vector<std::string>& query, double seconds,
+                         const std::string& except = "");
+  // The window of the game on the desktop this session shares, if any.
+  std::string OtherGamesWindow() const {
+    return program_.sharedDesktop != nullptr ? program_.sharedDesktop->window_ : "";
+  }
   // Takes screenshots until the test holds, or fails with `bound` once `givenUp` says so.
   Shot WaitUntil(const std::string& step, const std::function<bool(const Shot&)>& test,
                  const std::function<bool()>& givenUp, const std::string& bound);
