@@ -218,13 +218,25 @@ pid_t XSession::Spawn(const std::vector<std::string>& argv,
   return pid;
 }
 
+// xdotool reads the windows' properties (which is active, on which desktop) before it acts; a
+// window that a program (wine) has just destroyed may still be named there for a moment, and
+// the tool then stops on the X server's refusal before it has done anything: it runs again.
 void XSession::Run(const std::vector<std::string>& argv) {
-  const pid_t pid =
-      Spawn(argv, {{"DISPLAY", display_}}, folder_ + "/tools.log", folder_ + "/tools.log");
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    Fail(Step(argv[0] + " failed: " + Slurp(folder_ + "/tools.log")));
+  const std::string attempt = folder_ + "/tool.out";
+  std::string said;
+  for (int tries = 0; tries < 20; ++tries) {
+    const pid_t pid = Spawn(argv, {{"DISPLAY", display_}}, attempt, attempt);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    said = Slurp(attempt);
+    std::ofstream(folder_ + "/tools.log", std::ios::app) << said;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    if (said.find("BadWindow") == std::string::npos &&
+        said.find("XGetWindowProperty") == std::string::npos)
+      break;
+    Sleep(100);
+  }
+  Fail(Step(argv[0] + " failed: " + said));
 }
 
 void XSession::WriteFile(const std::string& name, const std::string& bytes) {
