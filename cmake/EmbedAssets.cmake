@@ -2,9 +2,10 @@
 # bytes with .incbin, and a table of paths in registration order, both from the manifest
 # (krellix_read_manifest, cmake/AssetManifest.cmake). A changed asset rebuilds.
 # REPLACE <path> <file> ... builds a variant in which those entries hold other bytes (the tests'
-# damaged assets).
+# damaged assets); LEAVE_OUT <path> ... one without those entries (the browser's, which fetches
+# them apart).
 function(krellix_embed_assets target asset_dir)
-  cmake_parse_arguments(PARSE_ARGV 2 EMBED "" "" "REPLACE")
+  cmake_parse_arguments(PARSE_ARGV 2 EMBED "" "" "REPLACE;LEAVE_OUT")
   set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_gen)
   # Read-only data in the program's own format: ELF on Linux, PE on Windows.
   set(asm "#ifdef _WIN32\n\t.section .rdata,\"dr\"\n#else\n\t.section .rodata\n#endif\n")
@@ -15,6 +16,9 @@ function(krellix_embed_assets target asset_dir)
   set(files "")
   set(i 0)
   foreach(p IN LISTS manifest_path)
+    if(p IN_LIST EMBED_LEAVE_OUT)
+      continue()
+    endif()
     set(file ${asset_dir}/${p})
     list(FIND EMBED_REPLACE ${p} at)
     if(at GREATER_EQUAL 0)

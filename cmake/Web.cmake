@@ -51,6 +51,14 @@ function(krellix_web_release target)
     list(APPEND copied ${KRELLIX_WEB_RELEASE}/${name})
     list(APPEND page_files ${name})
   endforeach()
+  # The sounds and the music, which the page fetches apart (KRELLIX_FETCHED_ASSETS).
+  foreach(p IN LISTS KRELLIX_FETCHED_ASSETS)
+    add_custom_command(OUTPUT ${KRELLIX_WEB_RELEASE}/assets/${p}
+      COMMAND ${CMAKE_COMMAND} -E copy ${KRELLIX_ASSET_DIR}/${p} ${KRELLIX_WEB_RELEASE}/assets/${p}
+      DEPENDS ${KRELLIX_ASSET_DIR}/${p} VERBATIM)
+    list(APPEND copied ${KRELLIX_WEB_RELEASE}/assets/${p})
+    list(APPEND page_files assets/${p})
+  endforeach()
   # The list of the release, written once every file of it is in place.
   add_custom_command(OUTPUT ${KRELLIX_WEB_RELEASE}/krellix-release.js
     COMMAND ${CMAKE_COMMAND} -DRELEASE=${KRELLIX_WEB_RELEASE}

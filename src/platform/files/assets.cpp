@@ -19,12 +19,21 @@ std::optional<Bytes> AssetStore::Find(std::string_view path) const {
 
 AssetSource LocateAsset(const AssetStore& store, std::string_view path) {
   constexpr std::string_view kPrefix = "incbin::";
-  if (path.starts_with(kPrefix)) return {store.Find(path.substr(kPrefix.size())), ""};
-  return {std::nullopt, std::string(path)};
+  if (path.starts_with(kPrefix)) {
+    const std::string_view stored = path.substr(kPrefix.size());
+    std::optional<Bytes> found = store.Find(stored);
+    if (!found && FetchedApart(stored)) return {std::nullopt, "", std::string(stored)};
+    return {found, "", ""};
+  }
+  return {std::nullopt, std::string(path), ""};
 }
 
 AssetBytes ReadAsset(const AssetSource& source) {
   if (source.embedded) return AssetBytes(*source.embedded);
+  if (!source.fetched.empty()) {
+    std::optional<std::vector<uint8_t>> bytes = AwaitFetched(source.fetched);
+    return bytes ? AssetBytes(std::move(*bytes)) : AssetBytes();
+  }
   if (source.file.empty()) return AssetBytes();
   std::ifstream in(source.file, std::ios::binary);
   if (!in) return AssetBytes();

@@ -59,13 +59,23 @@ class AssetBytes {
 // <p>; any other path is a file on disk (an artist's replacement, or a test's damaged copy).
 struct AssetSource {
   std::optional<Bytes> embedded;
-  std::string file;  // empty, with nothing embedded: missing
+  std::string file;     // empty, with nothing embedded: missing
+  std::string fetched;  // or the store's path of an asset the system fetches apart
 };
 AssetSource LocateAsset(const AssetStore& store, std::string_view path);
 
 // What a loader reads for a path, or for a source found before.
 AssetBytes ReadAsset(const AssetSource& source);
 AssetBytes ReadAsset(const AssetStore& store, std::string_view path);
+
+// What each system gives the store (files/desktop/assets.cpp, files/web/assets.cpp): the
+// browser's page fetches the music and the sounds apart from the program, so that the first
+// picture does not wait for them; on the desktops every asset is built in.
+// True when the store's path `stored`, not built in, is fetched apart.
+bool FetchedApart(std::string_view stored);
+// Waits for a fetched asset's bytes (the page's thread goes on meanwhile); none when it could
+// not be had.
+std::optional<std::vector<uint8_t>> AwaitFetched(std::string_view stored);
 
 // The program's own assets, in their registration order (generated at build time).
 struct EmbeddedAsset {

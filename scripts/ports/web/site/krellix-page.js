@@ -201,6 +201,42 @@
                               : total > 0 ? `Loading ${mb(got)} of ${mb(total)} MB`
                               : `Loading ${mb(got)} MB`;
   };
+  // The sounds and the music, files of the release beside the program (assets/...): fetched
+  // once the program itself has come, so that the first picture does not wait for them; the
+  // game waits for each when it needs it (files/web/assets.cpp). A failed fetch is tried
+  // again twice.
+  const apart = new Map();  // the store's path -> {state: 0 coming, 1 here, -1 never; bytes}
+  for (const name of Object.keys(release.files))
+    if (name.startsWith('assets/')) apart.set(name.slice(7), {state: 0, bytes: null});
+  let fetchingApart = false;
+  const fetchApart = () => {
+    if (fetchingApart) return;
+    fetchingApart = true;
+    for (const [path, entry] of apart) {
+      const get = (tries) => fetch(`assets/${path}`, {credentials: 'same-origin'})
+          .then((r) => {
+            if (!r.ok) throw new Error(`${r.status}`);
+            return r.arrayBuffer();
+          })
+          .then((bytes) => {
+            entry.bytes = new Uint8Array(bytes);
+            entry.state = 1;
+          }, (e) => {
+            if (tries > 1) {
+              setTimeout(() => get(tries - 1), 1000);
+            } else {
+              entry.state = -1;
+              console.error(`Krellix could not fetch "${path}": ${e.message || e}`);
+            }
+          });
+      get(3);
+    }
+  };
+  const fetched = {
+    state: (path) => (apart.has(path) ? apart.get(path).state : -1),
+    bytes: (path) => apart.get(path).bytes,
+  };
+
   const program = fetch('krellix.wasm', {credentials: 'same-origin'});
   const counted = (response) => {
     if (!response.ok) throw new Error(`krellix.wasm: ${response.status}`);
@@ -217,6 +253,7 @@
         if (done) {
           showLoaded(total || got, total || got);
           controller.close();
+          fetchApart();
           return;
         }
         got += value.byteLength;
@@ -229,15 +266,18 @@
     program.then(counted).then((response) => (WebAssembly.instantiateStreaming
         ? WebAssembly.instantiateStreaming(response, imports)
         : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))))
-        .then((result) => receive(result.instance, result.module),
-              (e) => fail(`Krellix could not be loaded (${e.message || e}). ` +
-                          'Reload the page to try again.'));
+        .then((result) => {
+          fetchApart();
+          receive(result.instance, result.module);
+        }, (e) => fail(`Krellix could not be loaded (${e.message || e}). ` +
+                       'Reload the page to try again.'));
     return {};
   };
 
   window.Module = {
     canvas,
     instantiateWasm: instantiate,
+    krellixFetched: fetched,
     preRun: [() => {
       Module.addRunDependency('krellix-saves');
       readSaves().then(() => Module.removeRunDependency('krellix-saves'));
