@@ -11,11 +11,11 @@ release=$("$here/build.sh")
 build=$(dirname "$release")
 # What a browser fetches, as a host that compresses would send it.
 total=0
-for f in "$release"/*; do
+while IFS= read -r f; do
   size=$(gzip -9 -c "$f" | wc -c)
   total=$((total + size))
-  echo "web release: $(basename "$f") $(stat -c %s "$f") bytes, $size gzipped"
-done
+  echo "web release: ${f#"$release"/} $(stat -c %s "$f") bytes, $size gzipped"
+done < <(find "$release" -type f | sort)
 echo "web release: $total bytes gzipped in all"
 krellix_web_serve "$release" "$build/serve.log"
 cd "$build"
