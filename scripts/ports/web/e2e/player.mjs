@@ -199,21 +199,6 @@ export const lowTable = () => {
   return low;
 };
 
-// The table expected once `name` with `score` is put into the low one.
-export const lowTableWith = (score, name) => {
-  let expected = '', placed = false, rows = 0;
-  for (let i = 0; i < 10 && rows < 10; i++) {
-    if (!placed && score > 10 - i) {
-      expected += `${score}\r\n${name}\r\n`;
-      placed = true;
-      if (++rows === 10) break;
-    }
-    expected += `${10 - i}\r\nLOW${i}\r\n`;
-    rows++;
-  }
-  return expected;
-};
-
 // Puts the low table in the site's storage, from another page of the site.
 export const seedLowTable = async (browser, address) => {
   const tab = new Tab(browser);
@@ -272,8 +257,13 @@ export const play = async (tab, keys, report) => {
     if (s.score !== noScore && s.playfield && !s.gameOver) hit = true;
     if (hit && elapsed > 10000) break;
     if (s.gameOver) {
+      // Lost before the time was up: a kill enters the table, whose name is left empty.
       await keys.up('Space');
-      await tab.waitFor('the title after a lost game', (t) => t.title, 30);
+      const t = await tab.waitFor('the title after a lost game', (u) => u.title, 30);
+      if (t.nameEntry) {
+        await press('Enter', 60);
+        await tab.waitFor('the title after the name entry', (u) => u.title && !u.nameEntry, 30);
+      }
       await press('Space', 60);
       await tab.waitFor('another game', (t) => t.playfield);
       await keys.down('Space');
@@ -296,14 +286,24 @@ export const play = async (tab, keys, report) => {
   step(`${report.playFps} frames a second over ${report.playSeconds} s of play`);
 };
 
-// The stored table holds `name` in its place among the low rows, byte for byte.
+// The stored table holds `name` among the low rows, and every new row (a game lost early
+// leaves one with an empty name) in its place, byte for byte.
 export const checkStoredName = async (tab, name) => {
   const scores = text(await tab.stored('scores'));
-  const escaped = name.replace(/[-!]/g, '\\$&');
-  const row = scores ? scores.match(new RegExp(`(-?\\d+)\\r\\n${escaped}\\r\\n`)) : null;
-  check(row !== null, `"${name}" is in the stored table (${JSON.stringify(scores)})`);
-  if (row)
-    check(scores === lowTableWith(Number(row[1]), name),
-          'the stored "scores" holds the new row in its place, byte for byte');
+  const lines = scores ? scores.split('\r\n') : [];
+  const rows = [];
+  for (let i = 0; i + 1 < lines.length; i += 2) rows.push([Number(lines[i]), lines[i + 1]]);
+  check(rows.some(([, n]) => n === name), `"${name}" is in the stored table (${JSON.stringify(scores)})`);
+  // Each new row goes just below every row with an equal or higher score.
+  let expected = [];
+  for (let i = 0; i < 10; i++) expected.push([10 - i, `LOW${i}`]);
+  for (const [score, n] of rows.filter(([, n]) => !/^LOW\d$/.test(n))) {
+    let at = 0;
+    while (at < expected.length && score <= expected[at][0]) at++;
+    expected.splice(at, 0, [score, n]);
+    expected = expected.slice(0, 10);
+  }
+  check(scores === expected.map(([sc, n]) => `${sc}\r\n${n}\r\n`).join(''),
+        'the stored "scores" holds the new rows in their places, byte for byte');
   return scores;
 };

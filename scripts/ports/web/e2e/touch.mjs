@@ -115,8 +115,13 @@ const playByTouch = async (width, height, finishName) => {
     };
     let started = false;
     await play(tab, {
-      // The game starts from START, fires from FIRE.
-      down: (k) => {
+      // The game starts from START, fires from FIRE; a name is ended by DONE, shown with it.
+      down: async (k) => {
+        if (k === 'Enter') {
+          await page.waitForFunction(() => !document.getElementById('name-done').hidden,
+                                     {timeout: 10000});
+          return fingers.down(k, centre((await boxes(page)).controls['name-done']));
+        }
         const name = k === 'Space' && !started ? 'keys-left:Space' : names[k];
         return fingers.down(k, at(name));
       },
