@@ -1,11 +1,16 @@
-# The Windows program: its icon, version information and manifest built into krellix.exe, and
-# the release archive, krellix-<version>-windows-x64.zip (target windows_zip): the program,
-# which carries every asset, with the README and the licence.
+# The Windows program: its icon, version information and manifest built into krellix.exe, the
+# release archive, krellix-<version>-windows-x64.zip (target windows_zip): the program, which
+# carries every asset, with the README for Windows players and the licence; and the setup
+# program beside it, krellix-<version>-windows-x64-setup.exe (target windows_setup, Debian's
+# makensis), which installs the same three files.
 set(windows_dir ${PROJECT_SOURCE_DIR}/desktop/windows)
 set(windows_gen ${PROJECT_BINARY_DIR}/generated/windows)
 file(GLOB windows_icon_pngs ${PROJECT_SOURCE_DIR}/desktop/icons/hicolor/*/apps/krellix.png)
 set(KRELLIX_ICO ${windows_gen}/krellix.ico)
-set(KRELLIX_MANIFEST_FILE ${windows_dir}/krellix.exe.manifest)
+set(KRELLIX_MANIFEST_FILE ${windows_gen}/krellix.exe.manifest)
+
+include(${PROJECT_SOURCE_DIR}/cmake/WindowsVersion.cmake)
+configure_file(${windows_dir}/krellix.exe.manifest.in ${KRELLIX_MANIFEST_FILE} @ONLY)
 add_custom_command(OUTPUT ${KRELLIX_ICO}
   COMMAND ${windows_dir}/make_icon.sh ${KRELLIX_ICO} ${windows_icon_pngs}
   DEPENDS ${windows_dir}/make_icon.sh ${windows_icon_pngs}
@@ -19,12 +24,17 @@ target_link_options(krellix PRIVATE -mwindows $<$<CONFIG:Release>:-s>)
 
 set(KRELLIX_WINDOWS_RELEASE krellix-${PROJECT_VERSION}-windows-x64)
 set(stage ${PROJECT_BINARY_DIR}/release/${KRELLIX_WINDOWS_RELEASE})
-set(release_files ${PROJECT_SOURCE_DIR}/README.md)
-set(copies COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${stage}/README.txt)
+# The README a Windows player opens in Notepad: plain text with Windows' line ends.
+set(windows_readme ${windows_gen}/README.txt)
+configure_file(${windows_dir}/README.txt.in ${windows_readme} @ONLY NEWLINE_STYLE CRLF)
+set(release_files ${windows_readme})
+set(copies COMMAND ${CMAKE_COMMAND} -E copy ${windows_readme} ${stage}/README.txt)
+set(setup_defines)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   list(APPEND release_files ${PROJECT_SOURCE_DIR}/LICENSE)
   list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE
        ${stage}/LICENSE.txt)
+  set(setup_defines -DLICENSE)
 else()
   message(WARNING "There is no LICENSE file: the Windows release goes without one")
 endif()
@@ -40,3 +50,16 @@ add_custom_command(OUTPUT ${KRELLIX_WINDOWS_ZIP}
   DEPENDS krellix ${release_files}
   COMMENT "The Windows release, ${KRELLIX_WINDOWS_RELEASE}.zip")
 add_custom_target(windows_zip ALL DEPENDS ${KRELLIX_WINDOWS_ZIP})
+
+# The setup program, from the same staged folder as the archive.
+find_program(KRELLIX_MAKENSIS makensis REQUIRED)
+set(KRELLIX_WINDOWS_SETUP ${PROJECT_BINARY_DIR}/${KRELLIX_WINDOWS_RELEASE}-setup.exe)
+add_custom_command(OUTPUT ${KRELLIX_WINDOWS_SETUP}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${KRELLIX_WINDOWS_SETUP}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
+          ${KRELLIX_MAKENSIS} -V2 -NOCD -DVERSION=${PROJECT_VERSION}
+          -DWIN_VERSION=${KRELLIX_WINDOWS_VERSION} -DICON=${KRELLIX_ICO}
+          -DOUTFILE=${KRELLIX_WINDOWS_SETUP} ${setup_defines} ${windows_dir}/krellix.nsi
+  DEPENDS ${KRELLIX_WINDOWS_ZIP} ${windows_dir}/krellix.nsi ${KRELLIX_ICO}
+  COMMENT "The Windows setup program, ${KRELLIX_WINDOWS_RELEASE}-setup.exe")
+add_custom_target(windows_setup ALL DEPENDS ${KRELLIX_WINDOWS_SETUP})

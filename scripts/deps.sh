@@ -4,8 +4,8 @@
 # compositing manager, a Wayland compositor, key events, screenshots, clang for the fuzz
 # targets, clang-format for the layout check, the desktop files' validators), or "bench" (also
 # the peer game the benchmarks measure from outside), or "windows" (the cross compilers, the
-# tools that unpack Debian's sources, and wine with what its tests need:
-# scripts/ports/windows/build.sh).
+# tools that unpack Debian's sources, the setup program's maker (nsis), and wine with what its
+# tests need: scripts/ports/windows/build.sh).
 # Needs root or sudo only when something is missing; without either it prints the command to
 # run as root.
 set -euo pipefail
@@ -18,7 +18,7 @@ test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev libxdamage-de
   sox desktop-file-utils appstream)
 bench_packages=("${test_packages[@]}" starfighter)
 windows_packages=("${test_packages[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-  mingw-w64-tools dpkg-dev xz-utils bzip2 wine wine64)
+  mingw-w64-tools dpkg-dev xz-utils bzip2 wine wine64 nsis)
 
 case "${1:-play}" in
   play) wanted=("${play_packages[@]}") ;;

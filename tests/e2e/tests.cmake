@@ -16,8 +16,10 @@ gtest_discover_tests(krellix_e2e TEST_PREFIX e2e. DISCOVERY_TIMEOUT 60
                      PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
 
 # The Windows program under wine, on the same kind of desktop, when the Windows build's
-# krellix.exe is named (scripts/ports/windows/ci.sh does). The wine folder is made first.
+# krellix.exe is named (scripts/ports/windows/ci.sh does), and its setup program when that is
+# named too. The wine folder is made first.
 set(KRELLIX_WINDOWS_EXE "" CACHE FILEPATH "The Windows build's krellix.exe, played under wine")
+set(KRELLIX_WINDOWS_SETUP "" CACHE FILEPATH "The Windows build's setup program, run under wine")
 if(KRELLIX_WINDOWS_EXE)
   # The wine folder scripts/ports/windows/wine.sh makes and uses.
   if(DEFINED ENV{KRELLIX_WINEPREFIX})
@@ -39,7 +41,14 @@ if(KRELLIX_WINDOWS_EXE)
     KRELLIX_GAME_BINARY="$<TARGET_FILE:krellix>"
     KRELLIX_WINDOWS_EXE="${KRELLIX_WINDOWS_EXE}"
     KRELLIX_WINEPREFIX="${wine_prefix}"
+    KRELLIX_WINE_SH="${PROJECT_SOURCE_DIR}/scripts/ports/windows/wine.sh"
     KRELLIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(KRELLIX_WINDOWS_SETUP)
+    include(${PROJECT_SOURCE_DIR}/cmake/WindowsVersion.cmake)
+    target_compile_definitions(krellix_wine_e2e PRIVATE
+      KRELLIX_WINDOWS_SETUP="${KRELLIX_WINDOWS_SETUP}"
+      KRELLIX_WINDOWS_VERSION="${KRELLIX_WINDOWS_VERSION}")
+  endif()
   # The wine folder made, and no earlier wine program left holding another display.
   add_test(NAME wine.prefix COMMAND ${PROJECT_SOURCE_DIR}/scripts/ports/windows/wine.sh --ended)
   set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine_prefix

@@ -1,9 +1,12 @@
 // The Windows program as a player meets it: krellix.exe under wine on the same virtual desktop
 // as the Linux scenarios, in a folder whose name has letters outside ASCII, its sound played
-// through the system's output into ALSA's file plugin.
+// through the system's output into ALSA's file plugin; and installed by the setup program,
+// started from its Start-menu entry and uninstalled again.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -108,6 +111,204 @@ TEST(Windows, APlayerPlaysSavesAndFindsTheSavesAgain) {
   EXPECT_EQ(x.ReadFile("config"), kConfigDefault) << x.Step("the second save is there");
   EXPECT_EQ(x.ReadFile("scores"), DefaultScores()) << x.Step("scores saved again, unchanged");
 }
+
+#ifdef KRELLIX_WINDOWS_SETUP
+// The setup program is tried in a wine folder of its own, apart from the one the archive's
+// program plays in, so that what it installs and leaves behind never meets the other scenarios.
+const std::string kSetupPrefix = std::string(KRELLIX_WINEPREFIX) + "-setup";
+
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs a Windows program (or wine.sh's --ended) to its end in the setup's wine folder, without
+// a display: its exit status, and what it wrote in `out`.
+int Wine(const std::vector<std::string>& args, std::string* out = nullptr) {
+  std::string command =
+      "env -u DISPLAY KRELLIX_WINEPREFIX=" + Quoted(kSetupPrefix) + " " + Quoted(KRELLIX_WINE_SH);
+  for (const std::string& a : args) command += " " + Quoted(a);
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return -1;
+  std::string text;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;) text.append(chunk, n);
+  const int status = pclose(p);
+  if (out != nullptr) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A folder that Windows names by a variable (%LOCALAPPDATA%), as a Windows path.
+std::string WindowsFolder(const std::string& variable) {
+  std::string out;
+  Wine({"cmd", "/c", "echo %" + variable + "%"}, &out);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out.substr(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
+}
+
+// Where a path on the wine folder's drive C: lies on Linux.
+std::filesystem::path OnLinux(std::string windowsPath) {
+  if (windowsPath.size() < 3 ||
+      (windowsPath.compare(0, 3, "C:\\") != 0 && windowsPath.compare(0, 3, "c:\\") != 0))
+    return {};
+  std::string rest = windowsPath.substr(3);
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  return std::filesystem::path(kSetupPrefix) / "drive_c" / rest;
+}
+
+// A value of a registry key as `reg query` lists it ("    Name    REG_SZ    value"); empty when
+// the key or the value is missing.
+std::string RegistryValue(const std::string& key, const std::string& name) {
+  std::string listing;
+  if (Wine({"reg", "query", key}, &listing) != 0) return "";
+  size_t at = 0;
+  while ((at = listing.find("    " + name + "    ", at)) != std::string::npos) {
+    const size_t line = listing.rfind('\n', at);
+    if (line == std::string::npos ? at == 0 : line + 1 == at) break;
+    ++at;
+  }
+  if (at == std::string::npos) return "";
+  const size_t type = listing.find("REG_", at);
+  const size_t value = listing.find("    ", type);
+  const size_t end = listing.find('\n', value);
+  if (type == std::string::npos || value == std::string::npos) return "";
+  return listing.substr(value + 4, end == std::string::npos ? std::string::npos : end - value - 4);
+}
+
+constexpr const char* kUninstallKey =
+    "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Krellix";
+
+// Uninstalls as Apps & features does when told to ask nothing: the entry's own quiet command.
+void UninstallQuietly(const std::string& hive) {
+  const std::string quiet = RegistryValue(hive + kUninstallKey, "QuietUninstallString");
+  ASSERT_EQ(quiet.rfind('"', 0), 0u) << "the uninstaller's command is not a quoted path: " << quiet;
+  const size_t close = quiet.find('"', 1);
+  ASSERT_NE(close, std::string::npos) << quiet;
+  std::vector<std::string> command{quiet.substr(1, close - 1)};
+  std::string word;
+  for (size_t i = close + 1; i <= quiet.size(); ++i) {
+    if (i == quiet.size() || quiet[i] == ' ') {
+      if (!word.empty()) command.push_back(word);
+      word.clear();
+    } else {
+      word += quiet[i];
+    }
+  }
+  std::string out;
+  EXPECT_EQ(Wine(command, &out), 0) << out;
+  // The uninstaller runs on from a copy of itself: done once no program of the folder is left.
+  Wine({"--ended"});
+}
+
+// What one installation looks like from outside: its folder, its Start-menu entry and its
+// entry in Apps & features, all in the machine's part (HKLM) or the player's (HKCU).
+struct Installation {
+  std::string hive;
+  std::filesystem::path folder, shortcut;
+};
+
+// Runs the setup program silently with the given switches and checks what it made.
+Installation InstallQuietly(const std::vector<std::string>& switches, const std::string& hive,
+                            const std::string& startMenu) {
+  // A fresh start: whatever an earlier run left in this wine folder goes first.
+  for (const char* h : {"HKLM", "HKCU"})
+    if (!RegistryValue(std::string(h) + kUninstallKey, "QuietUninstallString").empty())
+      UninstallQuietly(h);
+  std::vector<std::string> command{KRELLIX_WINDOWS_SETUP};
+  command.insert(command.end(), switches.begin(), switches.end());
+  std::string out;
+  EXPECT_EQ(Wine(command, &out), 0) << "the setup program failed: " << out;
+  Wine({"--ended"});
+
+  Installation i;
+  i.hive = hive;
+  const std::string key = hive + kUninstallKey;
+  i.folder = OnLinux(RegistryValue(key, "InstallLocation"));
+  i.shortcut = OnLinux(startMenu) / "Programs" / "Krellix.lnk";
+  EXPECT_EQ(RegistryValue(key, "DisplayName"), "Krellix");
+  EXPECT_EQ(RegistryValue(key, "DisplayVersion"), KRELLIX_WINDOWS_VERSION);
+  EXPECT_EQ(RegistryValue(key, "Publisher"), "Krellix developers");
+  const std::string location = RegistryValue(key, "InstallLocation");
+  EXPECT_EQ(RegistryValue(key, "UninstallString").rfind("\"" + location + "\\uninstall.exe\"", 0),
+            0u);
+  EXPECT_EQ(RegistryValue(key, "DisplayIcon"), "\"" + location + "\\krellix.exe\",0");
+  for (const char* file : {"krellix.exe", "README.txt", "LICENSE.txt", "uninstall.exe"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(i.folder / file)) << i.folder / file;
+  EXPECT_TRUE(std::filesystem::is_regular_file(i.shortcut)) << i.shortcut;
+  return i;
+}
+
+// Gone again: the program, its entry in Apps & features and in the Start menu.
+void ExpectUninstalled(const Installation& i) {
+  for (const char* file : {"krellix.exe", "README.txt", "LICENSE.txt", "uninstall.exe"})
+    EXPECT_FALSE(std::filesystem::exists(i.folder / file)) << i.folder / file;
+  EXPECT_FALSE(std::filesystem::exists(i.shortcut)) << i.shortcut;
+  EXPECT_EQ(RegistryValue(i.hive + kUninstallKey, "DisplayName"), "");
+}
+
+TEST(WindowsSetup, InstallsForThePlayerAloneAndUninstalls) {
+  Wine({"--ended"});
+  const std::string local = WindowsFolder("LOCALAPPDATA");
+  const Installation i =
+      InstallQuietly({"/S", "/CurrentUser"}, "HKCU",
+                     WindowsFolder("APPDATA") + "\\Microsoft\\Windows\\Start Menu");
+  EXPECT_EQ(i.folder, OnLinux(local + "\\Programs\\Krellix"))
+      << "installed for the player alone, the program lives in their own programs folder";
+  UninstallQuietly("HKCU");
+  ExpectUninstalled(i);
+  EXPECT_FALSE(std::filesystem::exists(i.folder)) << "the program's folder is left behind";
+}
+
+TEST(WindowsSetup, InstallsForEveryoneStartsFromTheStartMenuAndUninstallsKeepingTheFiles) {
+  Wine({"--ended"});
+  const Installation i = InstallQuietly(
+      {"/S"}, "HKLM", WindowsFolder("ProgramData") + "\\Microsoft\\Windows\\Start Menu");
+  EXPECT_EQ(i.folder, OnLinux(WindowsFolder("ProgramW6432") + "\\Krellix"))
+      << "an administrator's silent install is for everyone, in Program Files";
+  ASSERT_TRUE(std::filesystem::is_regular_file(i.folder / "krellix.exe"));
+  // The folder the game writes its files in. Under wine the player may write Program Files,
+  // so the game keeps them beside the program there.
+  const std::filesystem::path kept = i.folder;
+  std::filesystem::remove(kept / "config");
+  std::filesystem::remove(kept / "scores");
+  Wine({"--ended"});  // the wine server starts again on the session's display
+  {
+    // Started as the Start-menu entry starts it: its shortcut opened by the shell.
+    Program program;
+    program.binary = i.shortcut.string();
+    program.name = "Krellix.lnk";
+    program.launcher = {"wine", "start", "/wait", "/unix"};
+    program.process = "krellix.exe";
+    program.env = {{"WINEPREFIX", kSetupPrefix},
+                   {"WINEDEBUG", "-all"},
+                   {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+    program.folderName = "krellix-wine-setup-";
+    XSession x("windows, installed", {}, program);
+    x.StartGame();
+    SkipIntro(x);
+    x.Tap("m");
+    x.Sleep(300);
+    QuitFromTitle(x);
+  }
+  Wine({"--ended"});
+  std::ifstream config(kept / "config", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(config), {}), std::string(8, '\0'))
+      << "config holds music off, joypad off, in " << kept;
+  config.close();
+
+  UninstallQuietly("HKLM");
+  ExpectUninstalled(i);
+  EXPECT_TRUE(std::filesystem::is_regular_file(kept / "config")) << "the player's config is gone";
+  EXPECT_TRUE(std::filesystem::is_regular_file(kept / "scores")) << "the player's scores are gone";
+  // Nothing but the player's files is left of the program's folder.
+  for (const auto& entry : std::filesystem::directory_iterator(i.folder)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "config" || name == "scores") << "left behind: " << name;
+  }
+  std::filesystem::remove_all(i.folder);
+}
+#endif
 
 }  // namespace
 }  // namespace e2e

@@ -198,9 +198,11 @@ XSession::~XSession() {
 }
 
 void XSession::StopAll() {
+  if (own_ > 0 && !gameExited_ && OwnAlive()) kill(own_, SIGKILL);
+  own_ = -1;
   for (pid_t* pid : {&game_, &elsewhere_, &compositor_, &wm_, &xvfb_}) {
     if (*pid <= 0) continue;
-    if (pid != &game_ || !gameExited_) {
+    if (pid != &game_ || (!gameExited_ && !launcherEnded_)) {
       kill(*pid, SIGKILL);
       waitpid(*pid, nullptr, 0);
     }
@@ -324,14 +326,16 @@ void XSession::Launch(const std::string& audioDriver,
   argv.push_back(appFolder_ + "/" + program_.name);
   game_ = Spawn(argv, env, folder_ + "/game.out", folder_ + "/game.err");
   gameExited_ = false;
+  launcherEnded_ = false;
+  own_ = -1;
   // The compositor gives the keyboard to the game's surface, and without a window manager the
   // game takes it itself: only a window manager is asked to.
   if (screen_.desktop == Screen::Desktop::kWeston) return;
   // The window comes once the game has started its display, however long a busy machine makes
   // that: the waits give up only on a game that does no work.
   if (screen_.desktop == Screen::Desktop::kNone) {
-    ProgressWatch watch(game_, 60);
-    while (!watch.Stalled()) {
+    const auto stalled = StallWatch(60);
+    while (!stalled()) {
       window_ = FindWindow({"--name", "^Krellix$"}, 0, OtherGamesWindow());
       if (!window_.empty()) return;
       if (!GameRunning()) Fail(Step("the game exited at start-up: " + Stderr()));
@@ -340,8 +344,8 @@ void XSession::Launch(const std::string& audioDriver,
     Fail(Step("the game's window did not appear"));
   }
   // Give it the keyboard once its window is up.
-  ProgressWatch watch(game_, 60);
-  while (!watch.Stalled()) {
+  const auto stalled = StallWatch(60);
+  while (!stalled()) {
     const std::string id = FindWindow({"--name", "^Krellix$"}, 0, OtherGamesWindow());
     if (!id.empty()) {
       // A window the game gives up on (a drawing path it could not use) may be gone by now:
@@ -362,15 +366,78 @@ void XSession::Launch(const std::string& audioDriver,
   Fail(Step("the game's window did not appear"));
 }
 
+namespace {
+
+// A process's start, in clock ticks after boot; -1 once it cannot be read.
+long long StartTicks(pid_t pid) {
+  const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  long long start = -1;
+  if (std::sscanf(
+          stat.c_str() + close + 1,
+          " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %lld",
+          &start) != 1)
+    return -1;
+  return start;
+}
+
+}  // namespace
+
+pid_t XSession::GamePid() {
+  if (program_.process.empty() || own_ > 0) return own_ > 0 ? own_ : game_;
+  // The newest process of that name started since the launcher was.
+  const long long since = StartTicks(game_);
+  long long newest = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string comm = Slurp(entry.path().string() + "/comm");
+    if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    if (comm != program_.process) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    const long long start = StartTicks(pid);
+    if (start >= since && start > newest) {
+      newest = start;
+      own_ = pid;
+    }
+  }
+  return own_ > 0 ? own_ : game_;
+}
+
+std::function<bool()> XSession::StallWatch(double idleSeconds) {
+  auto pid = std::make_shared<pid_t>(GamePid());
+  auto watch = std::make_shared<ProgressWatch>(*pid, idleSeconds);
+  return [this, pid, watch, idleSeconds] {
+    if (const pid_t now = GamePid(); now != *pid) {
+      *pid = now;
+      *watch = ProgressWatch(now, idleSeconds);
+    }
+    return watch->Stalled();
+  };
+}
+
+bool XSession::OwnAlive() {
+  if (own_ <= 0) return false;
+  std::string comm = Slurp("/proc/" + std::to_string(own_) + "/comm");
+  if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+  return comm == program_.process;
+}
+
 bool XSession::GameRunning() {
   if (game_ <= 0 || gameExited_) return false;
   int status = 0;
-  if (waitpid(game_, &status, WNOHANG) == game_) {
-    gameExited_ = true;
+  if (!launcherEnded_ && waitpid(game_, &status, WNOHANG) == game_) {
+    launcherEnded_ = true;
     gameStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return false;
   }
-  return true;
+  if (!launcherEnded_) return true;
+  // A game that the launcher started apart runs on after it, and tells its status to nobody:
+  // it has ended, as far as anyone can tell, once its own process has.
+  GamePid();
+  if (!program_.process.empty() && gameStatus_ == 0 && OwnAlive()) return true;
+  gameExited_ = true;
+  return false;
 }
 
 int XSession::WaitForExit(double seconds) {
@@ -384,7 +451,8 @@ int XSession::WaitForExit(double seconds) {
 
 std::string XSession::Stderr() const { return Slurp(folder_ + "/game.err"); }
 void XSession::Signal(int sig) {
-  if (game_ > 0 && !gameExited_) kill(game_, sig);
+  if (game_ > 0 && !gameExited_ && !launcherEnded_) kill(game_, sig);
+  if (!gameExited_ && OwnAlive()) kill(own_, sig);
 }
 
 void XSession::KillDesktop() {
@@ -519,9 +587,9 @@ Shot XSession::WaitFor(const std::string& step, const std::function<bool(const S
 Shot XSession::WaitForWhileWorking(const std::string& step,
                                    const std::function<bool(const Shot&)>& test,
                                    double idleSeconds) {
-  ProgressWatch watch(game_, idleSeconds);
+  const auto stalled = StallWatch(idleSeconds);
   return WaitUntil(
-      step, test, [&] { return watch.Stalled(); },
+      step, test, [&] { return stalled(); },
       "not seen, and the game did no work for " + std::to_string(int(idleSeconds)) + " s");
 }
 

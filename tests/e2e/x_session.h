@@ -57,6 +57,10 @@ struct Program {
   // Another session whose desktop this one plays on, its game beside the other's (wine wants
   // it: one wine folder talks to one display); none: a desktop of its own.
   const XSession* sharedDesktop = nullptr;
+  // The name of the game's own process where the launcher starts it as a process apart (wine's
+  // "start" opening a Start-menu entry): the session then watches that one, and the game has
+  // ended once it has (its exit status reaches nobody: a launcher's 0 stands for it).
+  std::string process{};
 };
 
 class XSession {
@@ -136,6 +140,11 @@ class XSession {
               const std::string& stdoutFile, const std::string& stderrFile);
   void Run(const std::vector<std::string>& argv);
   void StopAll();
+  // The game's own process: the launcher's, or the one named by the program once it is found.
+  pid_t GamePid();
+  bool OwnAlive();
+  // Tells once the game's own process has done no work for `idleSeconds`.
+  std::function<bool()> StallWatch(double idleSeconds);
   void StartOpenbox();
   void StartWeston();
   // Waits for a window that xdotool's search finds by the query, other than `except`; its id,
@@ -160,9 +169,11 @@ class XSession {
   std::string window_;  // the game's window, as xdotool names it
   std::string expectedPaths_;
   pid_t xvfb_ = -1, wm_ = -1, compositor_ = -1, game_ = -1, elsewhere_ = -1;
+  pid_t own_ = -1;  // the game's own process, when the launcher started it apart
   std::string elsewhereWindow_;
   int gameStatus_ = -1;
   bool gameExited_ = false;
+  bool launcherEnded_ = false;  // reaped: the game may run on apart from it
   int shots_ = 0;
   std::vector<std::pair<std::string, std::string>> saved_;  // screenshot file, name to save as
 };

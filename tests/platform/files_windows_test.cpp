@@ -1,7 +1,7 @@
 // The saved files on Windows: a folder named in another language, saves that replace each
 // other, a read-only file, what a killed save left, hard links, the program's own folder, a
-// save ended at any moment, a file another program holds, and the player's own folder where
-// the program's may not be written.
+// save ended at any moment, a file another program holds, the player's own folder where the
+// program's may not be written, and a folder deeper than the old 260-character limit.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // windows.h comes first: the test's own headers expect its names.
@@ -298,6 +298,37 @@ TEST(WindowsFiles, DISABLED_AProgramFolderThePlayerMayNotWriteKeepsTheFilesInLoc
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(fs::u8path(program))) ++entries;
   EXPECT_EQ(entries, 2) << "something was written beside the program";
+}
+
+// A folder deeper than the old 260-character limit of a path (a deep tree of a player's own):
+// the program carries the game's manifest, which allows long paths, and saves there both by the
+// folder's full name and, as the game does, with the folder made current.
+TEST(WindowsFiles, SavesInAFolderDeeperThan260Characters) {
+  PlayerFolder folder;
+  fs::path deep = folder.path();
+  while (deep.native().size() <= 300) deep /= u8"a folder of thirty characters \u00e9";
+  ASSERT_TRUE(fs::create_directories(deep));
+  ASSERT_GT(deep.native().size(), size_t{MAX_PATH});
+
+  Files byName(Utf8(deep));
+  for (int32_t i = 1; i <= 2; ++i) {
+    ASSERT_TRUE(Save(byName, "scores", i, i)) << "save " << i << " by the folder's full name";
+    std::ifstream in(deep / "scores", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Bytes(i, i));
+  }
+
+  const fs::path before = fs::current_path();
+  ASSERT_TRUE(SetCurrentDirectoryW(deep.c_str())) << "error " << GetLastError();
+  Files current;
+  for (int32_t i = 1; i <= 2; ++i) ASSERT_TRUE(Save(current, "config", i, -i)) << "save " << i;
+  std::unique_ptr<ReadStream> in = current.ReadFile("config");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->ReadInt(), 2);
+  EXPECT_EQ(in->ReadInt(), -2);
+  in.reset();
+  fs::current_path(before);
+  std::ifstream config(deep / "config", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(config), {}), Bytes(2, -2));
 }
 
 }  // namespace

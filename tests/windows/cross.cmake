@@ -22,6 +22,12 @@ target_link_libraries(krellix_tests PRIVATE krellix_game krellix_assets gtest SD
                       PkgConfig::PNG PkgConfig::PIXMAN)
 target_compile_options(krellix_tests PRIVATE -include ${CMAKE_CURRENT_LIST_DIR}/posix_names.h)
 target_link_options(krellix_tests PRIVATE -mconsole)
+# The game's own manifest, so that the saved files are tried as the game uses them (long paths).
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/windows/tests.rc
+     CONTENT "1 24 \"${KRELLIX_MANIFEST_FILE}\"\n")
+target_sources(krellix_tests PRIVATE ${PROJECT_BINARY_DIR}/generated/windows/tests.rc)
+set_source_files_properties(${PROJECT_BINARY_DIR}/generated/windows/tests.rc PROPERTIES
+                            OBJECT_DEPENDS ${KRELLIX_MANIFEST_FILE})
 target_compile_definitions(krellix_tests PRIVATE SDL_MAIN_HANDLED UNICODE _UNICODE
   KRELLIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   KRELLIX_BINARY_DIR="${PROJECT_BINARY_DIR}"
@@ -51,10 +57,10 @@ add_test(NAME windows.player_folder
 set_tests_properties(windows.player_folder PROPERTIES TIMEOUT 300 RESOURCE_LOCK wineserver
                      SKIP_RETURN_CODE 77)
 
-# The release archive as a player gets it.
+# The release archive and the setup program as a player gets them.
 add_test(NAME windows.release
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/release_test.sh ${KRELLIX_WINDOWS_ZIP} ${CMAKE_OBJDUMP}
-                 ${PROJECT_SOURCE_DIR})
+                 ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${KRELLIX_WINDOWS_VERSION})
 
 # The fatal path as a player meets it: the program with a damaged sound stops after the intro.
 krellix_embed_assets(krellix_assets_broken_wav ${KRELLIX_ASSET_DIR}
