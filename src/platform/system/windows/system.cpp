@@ -4,19 +4,33 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/display/sdl_internals.h"
 #include "platform/platform.h"
 
 namespace platform {
 
-// The system's sleep ends on its timer's tick, which can come late by a fraction of a
-// millisecond: the last of a wait that must end on time is spun.
+// The system's own sleeps count whole milliseconds, and the standard library's cuts a shorter
+// one to nothing, which the pacer would then spin away: a high-resolution timer (Windows 10
+// from 1803 on) ends the wait on its tick, which can come late by a fraction of a millisecond,
+// so the last of a wait that must end on time is spun. Each thread that waits keeps one timer,
+// made on its first wait; where there is none to be had, whole milliseconds are slept.
 void SleepPreciselyFor(int64_t us) {
-  if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+  if (us <= 0) return;
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+  constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x2;
+#endif
+  thread_local const HANDLE timer = CreateWaitableTimerExW(
+      nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_MODIFY_STATE | SYNCHRONIZE);
+  if (timer != nullptr) {
+    LARGE_INTEGER due;
+    due.QuadPart = -us * 10;  // relative, in 100-nanosecond units
+    if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) &&
+        WaitForSingleObject(timer, INFINITE) == WAIT_OBJECT_0)
+      return;
+  }
+  Sleep(static_cast<DWORD>(us / 1000));
 }
 
 int64_t SleepLatenessUs() { return 300; }
