@@ -4,6 +4,7 @@
 // started from its Start-menu entry and uninstalled again.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -236,6 +237,19 @@ Installation InstallQuietly(const std::vector<std::string>& switches, const std:
   for (const char* file : {"krellix.exe", "README.txt", "LICENSE.txt", "uninstall.exe"})
     EXPECT_TRUE(std::filesystem::is_regular_file(i.folder / file)) << i.folder / file;
   EXPECT_TRUE(std::filesystem::is_regular_file(i.shortcut)) << i.shortcut;
+  // The Start-menu entry starts the program in its folder and shows its icon: the shortcut
+  // names both, in UTF-16.
+  std::ifstream in(i.shortcut, std::ios::binary);
+  const std::string shortcut(std::istreambuf_iterator<char>(in), {});
+  const auto utf16 = [](const std::string& ascii) {
+    std::string wide;
+    for (const char c : ascii) wide += std::string{c, '\0'};
+    return wide;
+  };
+  EXPECT_NE(shortcut.find(utf16(location + "\\krellix.exe")), std::string::npos)
+      << "the Start-menu entry names no icon in the program";
+  EXPECT_NE(shortcut.find(utf16(location) + std::string(2, '\0')), std::string::npos)
+      << "the Start-menu entry starts the program elsewhere than in its folder";
   return i;
 }
 
@@ -260,25 +274,35 @@ TEST(WindowsSetup, InstallsForThePlayerAloneAndUninstalls) {
   EXPECT_FALSE(std::filesystem::exists(i.folder)) << "the program's folder is left behind";
 }
 
-TEST(WindowsSetup, InstallsForEveryoneStartsFromTheStartMenuAndUninstallsKeepingTheFiles) {
+TEST(WindowsSetup, InstallsForEveryoneStartsFromTheStartMenuAndUninstallsKeepingThePlayersFiles) {
   Wine({"--ended"});
   const Installation i = InstallQuietly(
       {"/S"}, "HKLM", WindowsFolder("ProgramData") + "\\Microsoft\\Windows\\Start Menu");
   EXPECT_EQ(i.folder, OnLinux(WindowsFolder("ProgramW6432") + "\\Krellix"))
       << "an administrator's silent install is for everyone, in Program Files";
   ASSERT_TRUE(std::filesystem::is_regular_file(i.folder / "krellix.exe"));
-  // The folder the game writes its files in. Under wine the player may write Program Files,
-  // so the game keeps them beside the program there.
-  const std::filesystem::path kept = i.folder;
-  std::filesystem::remove(kept / "config");
-  std::filesystem::remove(kept / "scores");
-  Wine({"--ended"});  // the wine server starts again on the session's display
+  // Program Files as Windows gives it to a player, who may not make files there. Wine runs as
+  // root here, and root may write anything: the game runs without the write override
+  // (CAP_DAC_OVERRIDE), so that the folder's own permissions hold, on a wine server started
+  // without it.
+  namespace fs = std::filesystem;
+  fs::permissions(i.folder,
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  std::vector<std::string> asPlayer;
+  if (geteuid() == 0) asPlayer = {"setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
+  // The player's own folder, where the game keeps their files.
+  const fs::path kept = OnLinux(WindowsFolder("LOCALAPPDATA") + "\\Krellix");
+  fs::remove(kept / "config");
+  fs::remove(kept / "scores");
+  Wine({"--ended"});  // the wine server starts again, on the session's display, as the player
   {
     // Started as the Start-menu entry starts it: its shortcut opened by the shell.
     Program program;
     program.binary = i.shortcut.string();
     program.name = "Krellix.lnk";
-    program.launcher = {"wine", "start", "/wait", "/unix"};
+    program.launcher = asPlayer;
+    for (const char* word : {"wine", "start", "/wait", "/unix"}) program.launcher.push_back(word);
     program.process = "krellix.exe";
     program.env = {{"WINEPREFIX", kSetupPrefix},
                    {"WINEDEBUG", "-all"},
@@ -288,25 +312,26 @@ TEST(WindowsSetup, InstallsForEveryoneStartsFromTheStartMenuAndUninstallsKeeping
     x.StartGame();
     SkipIntro(x);
     x.Tap("m");
-    x.Sleep(300);
+    x.Settle();
     QuitFromTitle(x);
   }
   Wine({"--ended"});
   std::ifstream config(kept / "config", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(config), {}), std::string(8, '\0'))
-      << "config holds music off, joypad off, in " << kept;
+      << "config holds music off, joypad off, in the player's folder " << kept;
   config.close();
+  EXPECT_FALSE(fs::exists(i.folder / "config")) << "the game wrote beside the program";
+  EXPECT_FALSE(fs::exists(i.folder / "scores")) << "the game wrote beside the program";
 
+  // The administrator uninstalls: the program goes, the player's files stay. (Wine shows a
+  // folder without write permission as read-only, a flag that Program Files never has on
+  // Windows, whose permissions keep the players out, not the administrator.)
+  fs::permissions(i.folder, fs::perms::owner_write, fs::perm_options::add);
   UninstallQuietly("HKLM");
   ExpectUninstalled(i);
-  EXPECT_TRUE(std::filesystem::is_regular_file(kept / "config")) << "the player's config is gone";
-  EXPECT_TRUE(std::filesystem::is_regular_file(kept / "scores")) << "the player's scores are gone";
-  // Nothing but the player's files is left of the program's folder.
-  for (const auto& entry : std::filesystem::directory_iterator(i.folder)) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "config" || name == "scores") << "left behind: " << name;
-  }
-  std::filesystem::remove_all(i.folder);
+  EXPECT_FALSE(fs::exists(i.folder)) << "the program's folder is left behind";
+  EXPECT_TRUE(fs::is_regular_file(kept / "config")) << "the player's config is gone";
+  EXPECT_TRUE(fs::is_regular_file(kept / "scores")) << "the player's scores are gone";
 }
 #endif
 
