@@ -236,9 +236,22 @@ void XSession::Run(const std::vector<std::string>& argv) {
     if (said.find("BadWindow") == std::string::npos &&
         said.find("XGetWindowProperty") == std::string::npos)
       break;
+    // The window manager may go on naming as active a window that wine has replaced: the game's
+    // window as it is now is given the keyboard again, as a player would click on it.
+    if (!window_.empty() && !elsewhereActive_) RefocusGame();
     Sleep(100);
   }
   Fail(Step(argv[0] + " failed: " + said));
+}
+
+void XSession::RefocusGame() {
+  const std::string id = FindWindow({"--name", "^Krellix$"}, 0, OtherGamesWindow());
+  if (id.empty()) return;
+  const pid_t activate = Spawn({"xdotool", "windowactivate", "--sync", id}, {{"DISPLAY", display_}},
+                               folder_ + "/tools.log", folder_ + "/tools.log");
+  int status = 0;
+  waitpid(activate, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) window_ = id;
 }
 
 void XSession::WriteFile(const std::string& name, const std::string& bytes) {
@@ -500,10 +513,15 @@ void XSession::FocusElsewhere() {
     }
     if (elsewhereWindow_.empty()) Fail(Step("the other program's window did not appear"));
   }
+  elsewhereActive_ = true;
   Run({"xdotool", "windowactivate", "--sync", elsewhereWindow_});
 }
 
-void XSession::FocusGame() { Run({"xdotool", "windowactivate", "--sync", window_}); }
+void XSession::FocusGame() {
+  elsewhereActive_ = false;
+  RefocusGame();
+  Run({"xdotool", "windowactivate", "--sync", window_});
+}
 
 void XSession::Type(const std::string& text) { Run({"xdotool", "type", "--delay", "60", text}); }
 void XSession::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

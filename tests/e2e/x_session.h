@@ -151,6 +151,9 @@ class XSession {
   // or "" after `seconds`.
   std::string FindWindow(const std::vector<std::string>& query, double seconds,
                          const std::string& except = "");
+  // Gives the keyboard to the game's window as it is now (wine replaces its windows).
+  void RefocusGame();
+  bool elsewhereActive_ = false;  // another program was given the keyboard on purpose
   // The window of the game on the desktop this session shares, if any.
   std::string OtherGamesWindow() const {
     return program_.sharedDesktop != nullptr ? program_.sharedDesktop->window_ : "";
