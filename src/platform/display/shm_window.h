@@ -5,8 +5,8 @@
 // only; the server fills the bars beside it. Only the tiles that changed are scaled
 // (scaled_output.h), and sent in one put clipped to them. Used by the display, where the X server
 // offers shared memory and the window's pixels have a layout pixman knows
-// (display/linux/shm_window_x11.cpp); other systems have none (display/windows/shm_window.cpp,
-// display/web/shm_window.cpp).
+// (display/linux/shm_window_x11.cpp); Windows and the browser have none
+// (display/surface/shm_window.cpp).
 #pragma once
 #include <SDL.h>
 
