@@ -202,7 +202,9 @@ TEST(WindowsFiles, ASaveEndedAtAnyMomentLeavesTheOldTableOrTheNew) {
     PlayerFolder folder;
     folder.Write("scores", longer);
     const fs::path file = inPlace ? folder.path() / "kept" : folder.File("scores");
-    if (inPlace) ASSERT_TRUE(CreateHardLinkW(file.c_str(), folder.File("scores").c_str(), nullptr));
+    if (inPlace) {
+      ASSERT_TRUE(CreateHardLinkW(file.c_str(), folder.File("scores").c_str(), nullptr));
+    }
     const std::string event = "krellix-saving-" + std::to_string(GetCurrentProcessId());
     const HANDLE started = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
     ASSERT_NE(started, nullptr);

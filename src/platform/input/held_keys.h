@@ -23,9 +23,10 @@ class WindowSystemKeys {
   static bool WholeAtReturn();
 
  private:
-  // The window system's key numbers to the game's codes (-1: none), made for one connection.
-  const void* connection_ = nullptr;
-  std::array<int16_t, 256> codes_{};
+  // The window system's key numbers to the game's codes (-1: none), made for one connection;
+  // a system that reads no connection leaves them alone.
+  [[maybe_unused]] const void* connection_ = nullptr;
+  [[maybe_unused]] std::array<int16_t, 256> codes_{};
 };
 
 }  // namespace platform

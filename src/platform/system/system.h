@@ -29,7 +29,7 @@ class QuietStandardError {
   QuietStandardError& operator=(const QuietStandardError&) = delete;
 
  private:
-  long long saved_ = -1;  // the stream as it was, where the system lets it be kept
+  [[maybe_unused]] long long saved_ = -1;  // the stream as it was, where the system keeps it
 };
 
 // While it lives, errors that the window system reports for a window or its drawing are
@@ -45,7 +45,7 @@ class WindowSystemTrap {
   static bool Failed(SDL_Window* window);
 
  private:
-  void (*previous_)() = nullptr;  // the handler it replaced, restored when it goes
+  [[maybe_unused]] void (*previous_)() = nullptr;  // the handler it replaced, put back after
 };
 
 // Why no desktop could be had, for the fatal message.
